@@ -1,0 +1,13 @@
+#include "platform/device/PlatformClasses.h"
+
+#include "platform/runtime/ObjCRuntime.h"
+
+#include <mutex>
+
+void qvRegisterPlatformClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qvRegisterRuntimeClasses();
+    });
+}

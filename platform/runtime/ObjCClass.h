@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/runtime/NSObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A class object. Class methods that subclasses override and callers dispatch on a class are virtual members of a
+// subclass of ObjCClass (the metaclass); instances are made by the factory given at registration.
+class ObjCClass {
+public:
+    using Factory = std::function<std::shared_ptr<NSObject>()>;
+
+    ObjCClass() = default;
+    ObjCClass(const ObjCClass&) = delete;
+    ObjCClass& operator=(const ObjCClass&) = delete;
+    virtual ~ObjCClass() = default;
+
+    const std::string& name() const { return m_name; }
+    Class superclass() const { return m_superclass; }
+    const std::vector<std::string>& protocols() const { return m_protocols; }
+
+    // YES for the class itself and for every class whose superclass chain reaches it.
+    bool isSubclassOfClass(Class other) const;
+    // Conformance is inherited from superclasses.
+    bool conformsToProtocol(const std::string& protocol) const;
+    // [[cls alloc] init]: nullptr for a class without a factory (an abstract one).
+    std::shared_ptr<NSObject> createInstance() const;
+
+private:
+    friend class ObjCRuntime;
+    std::string m_name;
+    Class m_superclass { nullptr };
+    std::vector<std::string> m_protocols;
+    Factory m_factory;
+};
+
+// Metaclass access: the class object of a registered class seen through its metaclass type, or nullptr.
+template<class Meta> const Meta* metaclass(Class cls) { return dynamic_cast<const Meta*>(cls); }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/runtime/ObjCClass.h"
+
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+// The process's class registry. Registration is explicit: each module has a registration function, and one place
+// calls them in order; the class list keeps registration order.
+class ObjCRuntime {
+public:
+    static ObjCRuntime& shared();
+
+    // Registers `name` as a subclass of `superclass` whose instances are made as T (when T is default
+    // constructible and not abstract). Meta is the metaclass type carrying the class methods. Answers the class
+    // object, or nullptr when the name is taken or empty. The first class registered for T becomes T::staticClass().
+    template<class T, class Meta = ObjCClass>
+    Class registerClass(const std::string& name, Class superclass, std::vector<std::string> protocols = {},
+        std::unique_ptr<Meta> meta = nullptr)
+    {
+        static_assert(std::is_base_of_v<NSObject, T>);
+        static_assert(std::is_base_of_v<ObjCClass, Meta>);
+        if (!meta)
+            meta = std::make_unique<Meta>();
+        ObjCClass::Factory factory;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            factory = [] { return std::static_pointer_cast<NSObject>(std::make_shared<T>()); };
+        Class cls = add(std::move(meta), name, superclass, std::move(protocols), std::move(factory));
+        if (cls && !T::s_qvClass)
+            T::s_qvClass = cls;
+        return cls;
+    }
+
+    Class classNamed(const std::string& name) const;
+    // Every registered class, in registration order.
+    std::vector<Class> classList() const;
+
+private:
+    Class add(std::unique_ptr<ObjCClass> cls, const std::string& name, Class superclass,
+        std::vector<std::string> protocols, ObjCClass::Factory factory);
+
+    mutable std::shared_mutex m_mutex;
+    std::vector<std::unique_ptr<ObjCClass>> m_classes;
+    std::unordered_map<std::string, Class> m_byName;
+};
+
+Class NSClassFromString(const std::string& name);
+std::string NSStringFromClass(Class cls);
+Class class_getSuperclass(Class cls);
+// objc_getClassList: the registered classes in registration order.
+std::vector<Class> objc_getClassList();
+
+// Registers the runtime layer's own classes (NSObject).
+void qvRegisterRuntimeClasses();
