@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/graphics/CGImage.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class UIImageOrientation;
+
+namespace qv {
+
+enum class ImageFileType { Unknown, PNG, JPEG };
+ImageFileType sniffImageType(std::span<const uint8_t> data);
+
+struct DecodedImage {
+    CGImageRef image;
+    // 1 (Up) unless an EXIF orientation tag says otherwise; the EXIF value, 1..8.
+    int exifOrientation { 1 };
+};
+
+// Decoders fail softly: corrupt, truncated, unsupported or absurdly large input gives nothing; they never exit
+// or unwind through C++ frames. PNGs come out as premultiplied BGRA, or grey when the file is grey without
+// alpha; JPEGs as RGBX (bytes R,G,B,X), whatever their colour model.
+std::optional<DecodedImage> decodePNG(std::span<const uint8_t> data);
+std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data);
+std::optional<DecodedImage> decodeImage(std::span<const uint8_t> data);
+
+// Quality 0..100. EXIF orientation written when not 1 (tests and the photo library use it).
+std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality, int exifOrientation = 1);
+std::optional<std::vector<uint8_t>> encodePNG(const CGImage& image);
+
+// The UIImage orientation of an EXIF orientation value (1..8; anything else is Up), and back.
+UIImageOrientation orientationFromExif(int exifOrientation);
+int exifFromOrientation(UIImageOrientation orientation);
+
+// "@2x" / "@3x" just before the extension (or at the end) of a file name; 1 otherwise.
+CGFloat scaleFromFileName(const std::string& path);
+
+} // namespace qv
