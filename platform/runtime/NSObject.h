@@ -7,10 +7,14 @@
 class ObjCClass;
 using Class = const ObjCClass*;
 
+namespace qv {
+struct AssociationTable;
+}
+
 // Declares the class-object plumbing of a runtime class. Put it first in the class body:
 //   class UIView : public UIResponder { QV_OBJECT(UIView, UIResponder) ... };
 // The class object itself is created by an explicit registration (ObjCRuntime::registerClass).
-#define QV_OBJECT(Name, Super)                                                                                              \
+#define QV_OBJECT(Name, Super)                                                                                         \
 public:                                                                                                                \
     static Class staticClass() { return s_qvClass; }                                                                   \
     static inline Class s_qvClass = nullptr;                                                                           \
@@ -18,7 +22,7 @@ public:                                                                         
 protected:                                                                                                             \
     using QVSuper = Super;                                                                                             \
     using QVSelf = Name;                                                                                               \
-    Class qvStaticClass() const override { return s_qvClass ? s_qvClass : QVSuper::qvStaticClass(); }                 \
+    Class qvStaticClass() const override { return s_qvClass ? s_qvClass : QVSuper::qvStaticClass(); }                  \
                                                                                                                        \
 public:
 
@@ -39,6 +43,8 @@ public:
     bool isKindOfClass(Class cls) const;
     bool isMemberOfClass(Class cls) const { return cls && getClass() == cls; }
     bool conformsToProtocol(const std::string& protocol) const;
+    // Whether the class's method table, or a superclass's, has the selector.
+    bool respondsToSelector(const std::string& selector) const;
     virtual std::string description() const;
 
     template<class T> std::shared_ptr<T> sharedAs() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
@@ -52,7 +58,10 @@ protected:
 
 private:
     friend class ObjCClass;
+    friend struct qv::AssociationTable;
     Class m_isa { nullptr };
+    // Associated objects, created on first use (see ObjCAssociation.h).
+    std::shared_ptr<qv::AssociationTable> m_associations;
 };
 
 // A checked downcast that answers nullptr for null or for another type (a message to nil does nothing).

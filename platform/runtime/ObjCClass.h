@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/runtime/NSObject.h"
+#include "platform/runtime/ObjCMethod.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,13 +30,18 @@ public:
     bool conformsToProtocol(const std::string& protocol) const;
     // [[cls alloc] init]: nullptr for a class without a factory (an abstract one).
     std::shared_ptr<NSObject> createInstance() const;
+    // Whether instances answer the selector (own table or a superclass's).
+    bool instancesRespondToSelector(const SEL& selector) const;
 
 private:
     friend class ObjCRuntime;
+    friend struct qv::MethodTableAccess;
     std::string m_name;
     Class m_superclass { nullptr };
     std::vector<std::string> m_protocols;
     Factory m_factory;
+    // This class's own methods; guarded by the runtime's method lock, entries never removed.
+    mutable std::map<SEL, std::unique_ptr<ObjCMethod>, std::less<>> m_methods;
 };
 
 // Metaclass access: the class object of a registered class seen through its metaclass type, or nullptr.

@@ -15,6 +15,11 @@ bool NSObject::conformsToProtocol(const std::string& protocol) const
     return mine && mine->conformsToProtocol(protocol);
 }
 
+bool NSObject::respondsToSelector(const std::string& selector) const
+{
+    return class_respondsToSelector(getClass(), selector);
+}
+
 std::string NSObject::description() const
 {
     char address[32];
@@ -51,6 +56,11 @@ std::shared_ptr<NSObject> ObjCClass::createInstance() const
     if (object)
         object->m_isa = this;
     return object;
+}
+
+bool ObjCClass::instancesRespondToSelector(const SEL& selector) const
+{
+    return class_respondsToSelector(this, selector);
 }
 
 ObjCRuntime& ObjCRuntime::shared()
@@ -96,11 +106,9 @@ std::vector<Class> ObjCRuntime::classList() const
 }
 
 Class NSClassFromString(const std::string& name) { return ObjCRuntime::shared().classNamed(name); }
+Class objc_getClass(const std::string& name) { return ObjCRuntime::shared().classNamed(name); }
 std::string NSStringFromClass(Class cls) { return cls ? cls->name() : std::string(); }
 Class class_getSuperclass(Class cls) { return cls ? cls->superclass() : nullptr; }
 std::vector<Class> objc_getClassList() { return ObjCRuntime::shared().classList(); }
 
-void qvRegisterRuntimeClasses()
-{
-    ObjCRuntime::shared().registerClass<NSObject>("NSObject", nullptr);
-}
+void qvRegisterRuntimeClasses() { ObjCRuntime::shared().registerClass<NSObject>("NSObject", nullptr); }

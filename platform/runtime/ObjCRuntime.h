@@ -49,10 +49,36 @@ private:
 };
 
 Class NSClassFromString(const std::string& name);
+Class objc_getClass(const std::string& name);
 std::string NSStringFromClass(Class cls);
 Class class_getSuperclass(Class cls);
 // objc_getClassList: the registered classes in registration order.
 std::vector<Class> objc_getClassList();
+
+// Method tables. A class's methods are its own table plus its superclasses'; lookups walk the chain at call time,
+// so a method added or replaced later takes effect at once. A class typically fills its table right after
+// registration with C++ methods bound as implementations (IMP::method), and calls them through qv::msgSend.
+
+// The method the class's instances answer for the selector (own or inherited), or nullptr.
+Method class_getInstanceMethod(Class cls, const SEL& selector);
+// Adds a method to the class itself. Refused (false) for a null class, an empty implementation, or a selector
+// the class itself already has; a selector only a superclass has is overridden. `types` defaults to the
+// implementation's own type string.
+bool class_addMethod(Class cls, const SEL& selector, IMP imp, const std::string& types = {});
+// Replaces the class's own method and answers the previous implementation; adds the method (answering an empty
+// IMP) when only a superclass has it or nobody does.
+IMP class_replaceMethod(Class cls, const SEL& selector, IMP imp, const std::string& types = {});
+// The implementation the class's instances run for the selector now; empty when none.
+IMP class_getMethodImplementation(Class cls, const SEL& selector);
+bool class_respondsToSelector(Class cls, const SEL& selector);
+// The class's own methods, ordered by selector.
+std::vector<Method> class_copyMethodList(Class cls);
+
+IMP method_getImplementation(Method method);
+// Answers the implementation replaced; see ObjCMethod::setImplementation for refusals. Null method: empty IMP.
+IMP method_setImplementation(Method method, IMP imp);
+std::string method_getTypeEncoding(Method method);
+SEL method_getName(Method method);
 
 // Registers the runtime layer's own classes (NSObject).
 void qvRegisterRuntimeClasses();
