@@ -1,0 +1,301 @@
+#include "platform/imaging/vImageConvolution.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Image {
+    size_t width { 0 };
+    size_t height { 0 };
+    size_t rowBytes { 0 };
+    std::vector<uint8_t> bytes;
+
+    Image(size_t w, size_t h, size_t padding = 0, uint8_t fill = 0)
+        : width(w)
+        , height(h)
+        , rowBytes(w * 4 + padding)
+        , bytes(std::max<size_t>(1, rowBytes * h), fill)
+    {
+    }
+    vImage_Buffer buffer() { return { bytes.data(), height, width, rowBytes }; }
+    uint8_t* pixel(size_t x, size_t y) { return bytes.data() + y * rowBytes + x * 4; }
+    const uint8_t* pixel(size_t x, size_t y) const { return bytes.data() + y * rowBytes + x * 4; }
+};
+
+Image randomImage(size_t w, size_t h, size_t padding, uint32_t seed)
+{
+    Image image(w, h, padding);
+    std::mt19937 random(seed);
+    for (auto& byte : image.bytes)
+        byte = uint8_t(random());
+    return image;
+}
+
+// The plain definition: every output sample summed in 64 bits straight from the clamped or filled source.
+Image reference(const Image& src, size_t offX, size_t offY, size_t outW, size_t outH,
+    const std::vector<int16_t>& kernel, size_t kh, size_t kw, int32_t divisor, const uint8_t* background,
+    bool leaveAlpha)
+{
+    Image out(outW, outH);
+    for (size_t y = 0; y < outH; ++y) {
+        for (size_t x = 0; x < outW; ++x) {
+            for (size_t c = 0; c < 4; ++c) {
+                int64_t sum = 0;
+                for (size_t ky = 0; ky < kh; ++ky) {
+                    for (size_t kx = 0; kx < kw; ++kx) {
+                        const int64_t sx = int64_t(x + offX + kx) - int64_t(kw / 2);
+                        const int64_t sy = int64_t(y + offY + ky) - int64_t(kh / 2);
+                        const bool outside = sx < 0 || sy < 0 || sx >= int64_t(src.width) || sy >= int64_t(src.height);
+                        const uint8_t sample = background && outside
+                            ? background[c]
+                            : src.pixel(size_t(std::clamp<int64_t>(sx, 0, int64_t(src.width) - 1)),
+                                size_t(std::clamp<int64_t>(sy, 0, int64_t(src.height) - 1)))[c];
+                        sum += int64_t(kernel[ky * kw + kx]) * sample;
+                    }
+                }
+                const int64_t v = sum + divisor / 2;
+                const int64_t q = v < 0 ? 0 : v / divisor;
+                out.pixel(x, y)[c] = uint8_t(std::min<int64_t>(255, q));
+            }
+            if (leaveAlpha)
+                out.pixel(x, y)[0] = src.pixel(x + offX, y + offY)[0];
+        }
+    }
+    return out;
+}
+
+std::vector<int16_t> gaussian(size_t n)
+{
+    std::vector<int16_t> weights(n);
+    const double r = double(n / 2);
+    const double sigma = r / 3;
+    for (size_t i = 0; i < n; ++i)
+        weights[i] = n == 1 ? 255 : int16_t(std::exp(-(double(i) - r) * (double(i) - r) / (2 * sigma * sigma)) * 255);
+    return weights;
+}
+
+std::vector<int16_t> signedRandom(size_t n, uint32_t seed, int range)
+{
+    std::vector<int16_t> weights(n);
+    std::mt19937 random(seed);
+    for (auto& w : weights)
+        w = int16_t(int(random() % uint32_t(2 * range + 1)) - range);
+    return weights;
+}
+
+bool sameRows(const Image& a, const Image& b)
+{
+    for (size_t y = 0; y < a.height; ++y)
+        if (std::memcmp(a.pixel(0, y), b.pixel(0, y), a.width * 4) != 0)
+            return false;
+    return true;
+}
+
+enum class Weights { Gaussian, SignedSmall, SignedHuge };
+
+struct Case {
+    const char* name;
+    size_t srcW, srcH, padding;
+    size_t offX, offY, outW, outH;
+    size_t kh, kw;
+    Weights weights;
+    vImage_Flags flags;
+};
+
+class ConvolutionMatchesReference : public ::testing::TestWithParam<Case> { };
+
+TEST_P(ConvolutionMatchesReference, BitExact)
+{
+    const Case& c = GetParam();
+    const Image src = randomImage(c.srcW, c.srcH, c.padding, uint32_t(c.srcW * 131 + c.kh * 7 + c.kw));
+    std::vector<int16_t> kernel;
+    int32_t divisor = 1;
+    if (c.weights == Weights::Gaussian) {
+        ASSERT_TRUE(c.kh == 1 || c.kw == 1);
+        kernel = gaussian(std::max(c.kh, c.kw));
+        divisor = 0;
+        for (auto w : kernel)
+            divisor += w;
+    } else if (c.weights == Weights::SignedSmall) {
+        kernel = signedRandom(c.kh * c.kw, 7, 40);
+        divisor = 37;
+    } else {
+        // Sums beyond 32 bits.
+        kernel = signedRandom(c.kh * c.kw, 11, 32767);
+        kernel[kernel.size() / 2] = 32767;
+        divisor = 1 << 20;
+    }
+    const uint8_t background[4] = { 9, 80, 160, 250 };
+    const bool fill = c.flags & kvImageBackgroundColorFill;
+    const Image expected = reference(src, c.offX, c.offY, c.outW, c.outH, kernel, c.kh, c.kw, divisor,
+        fill ? background : nullptr, c.flags & kvImageLeaveAlphaUnchanged);
+
+    Image out(c.outW, c.outH, 12, 0xAB);
+    Image srcCopy = src;
+    vImage_Buffer in = srcCopy.buffer();
+    vImage_Buffer dst = out.buffer();
+    ASSERT_EQ(vImageConvolve_ARGB8888(&in, &dst, nullptr, c.offX, c.offY, kernel.data(), uint32_t(c.kh), uint32_t(c.kw),
+                  divisor, background, c.flags),
+        kvImageNoError);
+    EXPECT_TRUE(sameRows(out, expected));
+    EXPECT_EQ(srcCopy.bytes, src.bytes);
+    // Row padding of the destination stays untouched.
+    for (size_t y = 0; y < out.height; ++y)
+        EXPECT_EQ(out.pixel(0, y)[out.width * 4], 0xAB);
+}
+
+constexpr vImage_Flags kExtend = kvImageEdgeExtend;
+constexpr vImage_Flags kFill = kvImageBackgroundColorFill;
+
+INSTANTIATE_TEST_SUITE_P(Convolve, ConvolutionMatchesReference,
+    ::testing::Values(Case { "identity1x1", 37, 23, 0, 0, 0, 37, 23, 1, 1, Weights::Gaussian, kExtend },
+        Case { "vertical9", 61, 45, 8, 0, 0, 61, 45, 9, 1, Weights::Gaussian, kExtend },
+        Case { "horizontal9", 61, 45, 8, 0, 0, 61, 45, 1, 9, Weights::Gaussian, kExtend },
+        Case { "verticalTallerThanImage", 7, 3, 4, 0, 0, 7, 3, 31, 1, Weights::Gaussian, kExtend },
+        Case { "horizontalWiderThanImage", 5, 6, 0, 0, 0, 5, 6, 1, 41, Weights::Gaussian, kExtend },
+        Case { "severalStripsAndBlocks", 531, 37, 20, 0, 0, 531, 37, 1, 25, Weights::Gaussian, kExtend },
+        Case { "severalStripsVertical", 531, 37, 4, 0, 0, 531, 37, 25, 1, Weights::Gaussian, kExtend },
+        Case { "oddWidthOnePixel", 1, 9, 3, 0, 0, 1, 9, 5, 1, Weights::Gaussian, kExtend },
+        Case { "twoDimensionalSigned", 40, 33, 4, 0, 0, 40, 33, 5, 3, Weights::SignedSmall, kExtend },
+        Case { "regionOfInterest", 50, 40, 0, 7, 5, 30, 20, 5, 7, Weights::SignedSmall, kExtend },
+        Case { "regionAtFarCorner", 50, 40, 0, 20, 25, 30, 15, 3, 9, Weights::SignedSmall, kExtend },
+        Case { "backgroundFill", 45, 30, 4, 3, 2, 40, 28, 7, 5, Weights::SignedSmall, kFill },
+        Case { "backgroundFillWide", 300, 20, 0, 0, 0, 300, 20, 1, 61, Weights::Gaussian, kFill },
+        Case {
+            "leaveAlpha", 33, 17, 0, 0, 0, 33, 17, 3, 3, Weights::SignedSmall, kExtend | kvImageLeaveAlphaUnchanged },
+        Case { "singleThread", 290, 19, 0, 0, 0, 290, 19, 7, 1, Weights::Gaussian, kExtend | kvImageDoNotTile },
+        Case { "wideSumsVertical", 20, 30, 0, 0, 0, 20, 30, 301, 1, Weights::SignedHuge, kExtend },
+        Case { "wideSumsHorizontal", 30, 6, 0, 0, 0, 30, 6, 1, 301, Weights::SignedHuge, kExtend }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Convolution, DivisionRoundsHalfUp)
+{
+    const uint8_t values[] = { 0, 1, 2, 3, 254, 255 };
+    const uint8_t halved[] = { 0, 1, 1, 2, 127, 128 };
+    Image src(6, 1);
+    for (size_t x = 0; x < 6; ++x)
+        std::fill_n(src.pixel(x, 0), 4, values[x]);
+    Image out(6, 1);
+    vImage_Buffer in = src.buffer(), dst = out.buffer();
+    const int16_t kernel[] = { 1 };
+    ASSERT_EQ(
+        vImageConvolve_ARGB8888(&in, &dst, nullptr, 0, 0, kernel, 1, 1, 2, nullptr, kvImageEdgeExtend), kvImageNoError);
+    for (size_t x = 0; x < 6; ++x)
+        EXPECT_EQ(out.pixel(x, 0)[2], halved[x]) << x;
+}
+
+TEST(Convolution, SaturatesBothWays)
+{
+    // A sharpening kernel across a hard edge overshoots on both sides.
+    Image src(4, 1);
+    for (size_t x = 2; x < 4; ++x)
+        std::fill_n(src.pixel(x, 0), 4, 200);
+    Image out(4, 1);
+    vImage_Buffer in = src.buffer(), dst = out.buffer();
+    const int16_t kernel[] = { -1, 3, -1 };
+    ASSERT_EQ(
+        vImageConvolve_ARGB8888(&in, &dst, nullptr, 0, 0, kernel, 1, 3, 1, nullptr, kvImageEdgeExtend), kvImageNoError);
+    const uint8_t expected[] = { 0, 0, 255, 200 };
+    for (size_t x = 0; x < 4; ++x)
+        EXPECT_EQ(out.pixel(x, 0)[1], expected[x]) << x;
+}
+
+struct ErrorCase {
+    const char* name;
+    bool nullSrc, nullDest, nullKernel, nullSrcData;
+    size_t destW, destH, offX, offY, rowBytesShort;
+    uint32_t kh, kw;
+    int32_t divisor;
+    vImage_Flags flags;
+    bool nullBackground;
+    bool overlap;
+    vImage_Error expected;
+};
+
+class ConvolutionRefuses : public ::testing::TestWithParam<ErrorCase> { };
+
+TEST_P(ConvolutionRefuses, WithErrorAndUntouchedDestination)
+{
+    const ErrorCase& c = GetParam();
+    Image src = randomImage(10, 8, 0, 3);
+    Image out(c.destW, c.destH, 0, 0x5A);
+    vImage_Buffer in = src.buffer();
+    vImage_Buffer dst = out.buffer();
+    in.rowBytes -= c.rowBytesShort;
+    if (c.nullSrcData)
+        in.data = nullptr;
+    if (c.overlap)
+        dst = vImage_Buffer { src.pixel(1, 1), 2, 2, src.rowBytes };
+    const std::vector<int16_t> kernel(81, 1);
+    const uint8_t background[4] = {};
+    const vImage_Error error = vImageConvolve_ARGB8888(c.nullSrc ? nullptr : &in, c.nullDest ? nullptr : &dst, nullptr,
+        c.offX, c.offY, c.nullKernel ? nullptr : kernel.data(), c.kh, c.kw, c.divisor,
+        c.nullBackground ? nullptr : background, c.flags);
+    EXPECT_EQ(error, c.expected);
+    EXPECT_TRUE(std::all_of(out.bytes.begin(), out.bytes.end(), [](uint8_t b) { return b == 0x5A; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Convolve, ConvolutionRefuses,
+    ::testing::Values(ErrorCase { "nullSource", true, false, false, false, 10, 8, 0, 0, 0, 3, 3, 9, kExtend, false,
+                          false, kvImageNullPointerArgument },
+        ErrorCase { "nullDestination", false, true, false, false, 10, 8, 0, 0, 0, 3, 3, 9, kExtend, false, false,
+            kvImageNullPointerArgument },
+        ErrorCase { "nullKernel", false, false, true, false, 10, 8, 0, 0, 0, 3, 3, 9, kExtend, false, false,
+            kvImageNullPointerArgument },
+        ErrorCase { "nullSourceData", false, false, false, true, 10, 8, 0, 0, 0, 3, 3, 9, kExtend, false, false,
+            kvImageNullPointerArgument },
+        ErrorCase { "evenHeight", false, false, false, false, 10, 8, 0, 0, 0, 4, 1, 9, kExtend, false, false,
+            kvImageInvalidKernelSize },
+        ErrorCase { "evenWidth", false, false, false, false, 10, 8, 0, 0, 0, 1, 2, 9, kExtend, false, false,
+            kvImageInvalidKernelSize },
+        ErrorCase { "zeroSize", false, false, false, false, 10, 8, 0, 0, 0, 0, 3, 9, kExtend, false, false,
+            kvImageInvalidKernelSize },
+        ErrorCase { "zeroDivisor", false, false, false, false, 10, 8, 0, 0, 0, 3, 3, 0, kExtend, false, false,
+            kvImageInvalidParameter },
+        ErrorCase { "negativeDivisor", false, false, false, false, 10, 8, 0, 0, 0, 3, 3, -9, kExtend, false, false,
+            kvImageInvalidParameter },
+        ErrorCase { "destWiderThanSource", false, false, false, false, 11, 8, 0, 0, 0, 3, 3, 9, kExtend, false, false,
+            kvImageRoiLargerThanInputBuffer },
+        ErrorCase { "regionPastRightEdge", false, false, false, false, 8, 8, 3, 0, 0, 3, 3, 9, kExtend, false, false,
+            kvImageRoiLargerThanInputBuffer },
+        ErrorCase { "regionPastBottom", false, false, false, false, 10, 2, 0, 7, 0, 3, 3, 9, kExtend, false, false,
+            kvImageRoiLargerThanInputBuffer },
+        ErrorCase { "offsetXOutside", false, false, false, false, 1, 1, 10, 0, 0, 3, 3, 9, kExtend, false, false,
+            kvImageInvalidOffset_X },
+        ErrorCase { "offsetYOutside", false, false, false, false, 1, 1, 0, 8, 0, 3, 3, 9, kExtend, false, false,
+            kvImageInvalidOffset_Y },
+        ErrorCase { "rowBytesTooSmall", false, false, false, false, 10, 8, 0, 0, 1, 3, 3, 9, kExtend, false, false,
+            kvImageInvalidParameter },
+        ErrorCase { "noEdgeStyle", false, false, false, false, 10, 8, 0, 0, 0, 3, 3, 9, kvImageNoFlags, false, false,
+            kvImageInvalidEdgeStyle },
+        ErrorCase { "twoEdgeStyles", false, false, false, false, 10, 8, 0, 0, 0, 3, 3, 9, kExtend | kFill, false, false,
+            kvImageInvalidEdgeStyle },
+        ErrorCase { "truncateUnsupported", false, false, false, false, 10, 8, 0, 0, 0, 3, 3, 9, kvImageTruncateKernel,
+            false, false, kvImageInvalidEdgeStyle },
+        ErrorCase { "fillWithoutColour", false, false, false, false, 10, 8, 0, 0, 0, 3, 3, 9, kFill, true, false,
+            kvImageNullPointerArgument },
+        ErrorCase { "unknownFlag", false, false, false, false, 10, 8, 0, 0, 0, 3, 3, 9, kExtend | 0x400, false, false,
+            kvImageUnknownFlagsBit },
+        ErrorCase { "inPlace", false, false, false, false, 1, 1, 0, 0, 0, 3, 3, 9, kExtend, false, true,
+            kvImageBufferSizeMismatch }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Convolution, EmptyDestinationAndTempSizeQueryDoNoWork)
+{
+    Image src = randomImage(4, 4, 0, 1);
+    vImage_Buffer in = src.buffer();
+    vImage_Buffer empty { nullptr, 0, 0, 0 };
+    const int16_t kernel[] = { 1 };
+    EXPECT_EQ(vImageConvolve_ARGB8888(&in, &empty, nullptr, 0, 0, kernel, 1, 1, 1, nullptr, kExtend), kvImageNoError);
+    EXPECT_EQ(
+        vImageConvolve_ARGB8888(&in, &in, nullptr, 0, 0, kernel, 1, 1, 1, nullptr, kExtend | kvImageGetTempBufferSize),
+        0);
+}
+
+} // namespace
