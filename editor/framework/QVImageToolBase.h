@@ -1,0 +1,72 @@
+#pragma once
+
+#include "editor/framework/QVImageToolProtocol.h"
+#include "platform/foundation/Value.h"
+#include "platform/runtime/NSObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class NSError;
+class QVImageEditorViewController;
+class QVImageToolInfo;
+class UIImage;
+
+// What a tool hands back when asked for its result: the new image and no error on success, no image and an error
+// on failure, neither when there is nothing to apply. The dictionary is always null.
+using QVImageToolCompletionBlock
+    = std::function<void(std::shared_ptr<UIImage> image, std::shared_ptr<NSError> error, Value userInfo)>;
+
+// The base of every editor tool. The editor owns the tool and the tree owns the node, so the tool holds both
+// weakly. The editor drives it: initWithImageEditor, setup when it becomes current, executeWithCompletionBlock on
+// OK, cleanup when it stops being current.
+class QVImageToolBase : public NSObject {
+    QV_OBJECT(QVImageToolBase, NSObject)
+public:
+    void initWithImageEditor(
+        std::weak_ptr<QVImageEditorViewController> editor, std::weak_ptr<QVImageToolInfo> toolInfo);
+
+    virtual void setup() { }
+    virtual void cleanup() { }
+    // The base answers at once, on the caller's thread, with the image the editor shows. Tools answer exactly
+    // once, on the main thread.
+    virtual void executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock);
+
+    // The file of that name in this tool's own folder of the resource bundle. The key is not consulted.
+    std::shared_ptr<UIImage> imageForKey(const std::string& key, const std::string& defaultImageName) const;
+
+    std::shared_ptr<QVImageEditorViewController> editor() const { return m_editor.lock(); }
+    void setEditor(std::weak_ptr<QVImageEditorViewController> editor) { m_editor = std::move(editor); }
+    std::shared_ptr<QVImageToolInfo> toolInfo() const { return m_toolInfo.lock(); }
+    void setToolInfo(std::weak_ptr<QVImageToolInfo> toolInfo) { m_toolInfo = std::move(toolInfo); }
+
+    // How the base reads the image the editor shows; the editor installs it when it is registered.
+    using ShownImageReader = std::function<std::shared_ptr<UIImage>(const QVImageEditorViewController&)>;
+    static void setShownImageReader(ShownImageReader reader);
+
+private:
+    std::weak_ptr<QVImageEditorViewController> m_editor;
+    std::weak_ptr<QVImageToolInfo> m_toolInfo;
+};
+
+// The class side of QVImageToolBase, with the defaults every tool inherits.
+class QVImageToolBaseClass : public QVImageToolProtocol {
+public:
+    // "<bundle>/<class name>/black/icon.png", named after the receiving class.
+    std::optional<std::string> defaultIconImagePath() const override;
+    // The class's index in the fixed list of stock tools; any other class sorts after all of them (2^63).
+    double defaultDockedNumber() const override;
+    std::string defaultTitle() const override { return "DefaultTitle"; }
+    bool isAvailable() const override { return false; }
+    std::vector<std::shared_ptr<QVImageToolInfo>> subtools() const override { return {}; }
+    Value optionalInfo() const override { return {}; }
+
+protected:
+    // The system version as a number ("8.1.2" reads 8.1), widened from single precision as the device did.
+    static double systemVersion();
+};
+
+inline constexpr const char* kQVEditorBundlePath = "/Library/Application Support/Quillora8/Quillora8.bundle";
+// The not-found index converted to a docked number: after every tool with a finite position.
+inline constexpr double kQVNotFoundDockedNumber = 9223372036854775808.0;
