@@ -1,5 +1,6 @@
 #include "platform/device/PlatformClasses.h"
 
+#include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
 
 #include <mutex>
@@ -9,5 +10,6 @@ void qvRegisterPlatformClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         qvRegisterRuntimeClasses();
+        qvRegisterImagingClasses();
     });
 }

@@ -1,0 +1,145 @@
+#include "platform/imaging/AffineNode.h"
+
+#include "platform/imaging/kernels/Kernels.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// Input regions larger than this are fetched in parts, which bounds the memory of strong downscales.
+constexpr int64_t kMaxInputPixels = 1 << 19;
+constexpr int kMaxTaps = 16;
+
+bool isFinite(const CGAffineTransform& t)
+{
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.tx)
+        && std::isfinite(t.ty);
+}
+
+// Rounding noise of a transform must not widen an extent by a whole pixel.
+double snap(double v)
+{
+    double r = std::round(v);
+    return std::fabs(v - r) < 1e-6 ? r : v;
+}
+
+} // namespace
+
+ImageNodePtr AffineNode::make(ImageNodePtr input, const CGAffineTransform& t)
+{
+    if (!input)
+        return nullptr;
+    if (CGAffineTransformIsIdentity(t))
+        return input;
+    double det = t.a * t.d - t.b * t.c;
+    if (!isFinite(t) || !(std::fabs(det) > 1e-12))
+        return nullptr;
+    CGRect box = CGRectApplyAffineTransform(input->extent().cgRect(), t);
+    box = CGRectMake(snap(box.origin.x), snap(box.origin.y), snap(box.origin.x + box.size.width) - snap(box.origin.x),
+        snap(box.origin.y + box.size.height) - snap(box.origin.y));
+    IntRect extent = IntRect::enclosing(box);
+    if (extent.isEmpty())
+        return nullptr;
+    return std::make_shared<AffineNode>(std::move(input), t, extent);
+}
+
+AffineNode::AffineNode(ImageNodePtr input, const CGAffineTransform& t, const IntRect& extent)
+    : ImageNode(extent)
+    , m_input(std::move(input))
+    , m_transform(t)
+    , m_inverse(CGAffineTransformInvert(t))
+{
+    m_integerTranslation
+        = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == std::round(t.tx) && t.ty == std::round(t.ty);
+    // Preimage lengths of one output step along x and y: beyond one source pixel, take more taps.
+    double lx = std::hypot(m_inverse.a, m_inverse.b), ly = std::hypot(m_inverse.c, m_inverse.d);
+    m_tapsX = std::clamp(int(std::ceil(lx - 1e-6)), 1, kMaxTaps);
+    m_tapsY = std::clamp(int(std::ceil(ly - 1e-6)), 1, kMaxTaps);
+}
+
+void AffineNode::render(const IntRect& region, float* out) const
+{
+    if (m_integerTranslation) {
+        IntRect shifted { region.x - int(m_transform.tx), region.y - int(m_transform.ty), region.width, region.height };
+        m_input->render(shifted, out);
+        return;
+    }
+    renderPart(region, out, size_t(region.width) * 4);
+}
+
+void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride) const
+{
+    // The preimage of the region, with a pixel of margin for the bilinear taps.
+    CGRect pre = CGRectApplyAffineTransform(region.cgRect(), m_inverse);
+    IntRect roi = IntRect::enclosing(pre).inflated(2, 2).intersected(m_input->extent().inflated(1, 1));
+    if (roi.isEmpty()) {
+        for (int row = 0; row < region.height; ++row)
+            std::memset(out + size_t(row) * outStride, 0, size_t(region.width) * 4 * sizeof(float));
+        return;
+    }
+    if (roi.area() > kMaxInputPixels && region.width == 1 && region.height == 1) {
+        renderPixelByTaps(region, out);
+        return;
+    }
+    if (roi.area() > kMaxInputPixels) {
+        IntRect a = region, b = region;
+        if (region.width >= region.height) {
+            a.width = region.width / 2;
+            b.x = region.x + a.width;
+            b.width = region.width - a.width;
+            renderPart(a, out, outStride);
+            renderPart(b, out + size_t(a.width) * 4, outStride);
+        } else {
+            a.height = region.height / 2;
+            b.y = region.y + a.height;
+            b.height = region.height - a.height;
+            renderPart(a, out, outStride);
+            renderPart(b, out + size_t(a.height) * outStride, outStride);
+        }
+        return;
+    }
+    auto source = renderRegion(*m_input, roi);
+    const auto& m = m_inverse;
+    kernels::ResampleRow row;
+    row.dux = float(m.a);
+    row.dvx = float(m.b);
+    row.duy = float(m.c);
+    row.dvy = float(m.d);
+    row.tapsX = m_tapsX;
+    row.tapsY = m_tapsY;
+    for (int j = 0; j < region.height; ++j) {
+        CGPoint p = CGPointApplyAffineTransform(CGPointMake(region.x + 0.5, region.y + j + 0.5), m);
+        row.u0 = float(p.x - roi.x);
+        row.v0 = float(p.y - roi.y);
+        kernels::affineResampleRow(
+            source.data(), roi.width, roi.height, row, region.width, out + size_t(j) * outStride);
+    }
+}
+
+void AffineNode::renderPixelByTaps(const IntRect& region, float* out) const
+{
+    // One output pixel whose preimage is huge: fetch only the 2 x 2 neighbourhood of each tap.
+    const auto& m = m_inverse;
+    CGPoint centre = CGPointApplyAffineTransform(CGPointMake(region.x + 0.5, region.y + 0.5), m);
+    float acc[4] = { 0, 0, 0, 0 };
+    for (int b = 0; b < m_tapsY; ++b) {
+        double fy = (b + 0.5) / m_tapsY - 0.5;
+        for (int a = 0; a < m_tapsX; ++a) {
+            double fx = (a + 0.5) / m_tapsX - 0.5;
+            double u = centre.x + fx * m.a + fy * m.c, v = centre.y + fx * m.b + fy * m.d;
+            IntRect cell { int(std::floor(u - 0.5)), int(std::floor(v - 0.5)), 2, 2 };
+            auto pixels = renderRegion(*m_input, cell);
+            float sample[4];
+            kernels::sampleBilinear(pixels.data(), 2, 2, float(u - cell.x), float(v - cell.y), sample);
+            for (int c = 0; c < 4; ++c)
+                acc[c] += sample[c];
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        out[c] = acc[c] / float(m_tapsX * m_tapsY);
+}
+
+} // namespace qv

@@ -1,0 +1,168 @@
+#include "platform/imaging/BlurNode.h"
+
+#include "platform/imaging/kernels/Kernels.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+constexpr int kWholeImageFactor = 8;
+constexpr int kMaxFactor = 64;
+} // namespace
+
+int BlurNode::reachFor(double sigma) { return int(std::ceil(3.0 * std::min(sigma, kMaxSigma))); }
+
+ImageNodePtr BlurNode::make(ImageNodePtr input, double sigma)
+{
+    if (!input || !(sigma > 0) || reachFor(sigma) == 0)
+        return input;
+    return std::make_shared<BlurNode>(std::move(input), std::min(sigma, kMaxSigma));
+}
+
+BlurNode::BlurNode(ImageNodePtr input, double sigma)
+    : ImageNode(input->extent().inflated(reachFor(sigma), reachFor(sigma)))
+    , m_input(std::move(input))
+    , m_sigma(float(sigma))
+{
+    while (m_factor * 2 <= kMaxFactor && m_factor * 2 * 4 <= sigma)
+        m_factor *= 2;
+    // Box down and bilinear up add (3 f^2 - 1) / 12 of variance; the reduced Gaussian supplies the rest.
+    double f = m_factor;
+    double variance = sigma * sigma - (m_factor > 1 ? (3 * f * f - 1) / 12 : 0);
+    double reducedSigma = std::sqrt(std::max(variance, 0.0625)) / f;
+    m_taps = kernels::gaussianTaps(float(reducedSigma), std::max(1, int(std::ceil(3 * reducedSigma))));
+}
+
+BlurNode::Reduced BlurNode::blurCells(int i0, int j0, int i1, int j1) const
+{
+    const int f = m_factor;
+    const int radius = int(m_taps.size() / 2);
+    // Reduced input cells with the taps' margin, and the full-size pixels under them.
+    const int ci0 = i0 - radius, cj0 = j0 - radius;
+    const int cw = (i1 - i0 + 1) + 2 * radius, ch = (j1 - j0 + 1) + 2 * radius;
+    IntRect full { m_extent.x + ci0 * f, m_extent.y + cj0 * f, cw * f, ch * f };
+
+    std::vector<float> cells;
+    if (f == 1) {
+        cells = renderRegion(*m_input, full);
+    } else {
+        cells.resize(size_t(cw) * size_t(ch) * 4);
+        // A band of rows at a time keeps the full-size buffer small.
+        const int bandCells = std::max(1, 64 / f);
+        for (int j = 0; j < ch; j += bandCells) {
+            int rows = std::min(bandCells, ch - j);
+            IntRect band { full.x, full.y + j * f, full.width, rows * f };
+            auto pixels = renderRegion(*m_input, band);
+            kernels::downsampleBox(
+                pixels.data(), full.width * 4, cells.data() + size_t(j) * size_t(cw) * 4, cw, rows, f);
+        }
+    }
+
+    // Horizontal pass, then vertical.
+    const int ow = i1 - i0 + 1, oh = j1 - j0 + 1;
+    std::vector<float> horizontal(size_t(ow) * size_t(ch) * 4);
+    for (int y = 0; y < ch; ++y)
+        kernels::convolveRow(
+            cells.data() + size_t(y) * size_t(cw) * 4, horizontal.data() + size_t(y) * size_t(ow) * 4, ow, m_taps);
+    Reduced result;
+    result.width = ow;
+    result.height = oh;
+    result.pixels.resize(size_t(ow) * size_t(oh) * 4);
+    std::vector<const float*> rows(m_taps.size());
+    for (int y = 0; y < oh; ++y) {
+        for (size_t k = 0; k < m_taps.size(); ++k)
+            rows[k] = horizontal.data() + (size_t(y) + k) * size_t(ow) * 4;
+        kernels::convolveColumns(rows.data(), result.pixels.data() + size_t(y) * size_t(ow) * 4, ow * 4, m_taps);
+    }
+    return result;
+}
+
+void BlurNode::upsample(const Reduced& cells, int i0, int j0, const IntRect& region, float* out) const
+{
+    const float f = float(m_factor);
+    if (m_factor == 1) {
+        for (int y = 0; y < region.height; ++y)
+            std::memcpy(out + size_t(y) * size_t(region.width) * 4,
+                cells.pixels.data()
+                    + (size_t(region.y - m_extent.y - j0 + y) * size_t(cells.width)
+                          + size_t(region.x - m_extent.x - i0))
+                        * 4,
+                size_t(region.width) * 4 * sizeof(float));
+        return;
+    }
+    for (int y = 0; y < region.height; ++y) {
+        float v = (float(region.y + y - m_extent.y) + 0.5f) / f - float(j0);
+        float* row = out + size_t(y) * size_t(region.width) * 4;
+        for (int x = 0; x < region.width; ++x) {
+            float u = (float(region.x + x - m_extent.x) + 0.5f) / f - float(i0);
+            kernels::sampleBilinearClamped(cells.pixels.data(), cells.width, cells.height, u, v, row + 4 * x);
+        }
+    }
+}
+
+void BlurNode::prepare() const
+{
+    m_input->prepare();
+    if (m_factor < kWholeImageFactor)
+        return;
+    std::call_once(m_wholeOnce, [this] {
+        const int f = m_factor;
+        const int w = (m_extent.width + f - 1) / f, h = (m_extent.height + f - 1) / f;
+        // Bands of the reduced image in parallel, each blurred with its own margin, then stitched.
+        const int band = 32;
+        const int bands = (h + band - 1) / band;
+        m_whole.width = w;
+        m_whole.height = h;
+        m_whole.pixels.resize(size_t(w) * size_t(h) * 4);
+        imagingParallelFor(bands, [&](int b) {
+            int j0 = b * band, j1 = std::min(h, j0 + band) - 1;
+            Reduced part = blurCells(0, j0, w - 1, j1);
+            std::memcpy(m_whole.pixels.data() + size_t(j0) * size_t(w) * 4, part.pixels.data(),
+                part.pixels.size() * sizeof(float));
+        });
+    });
+}
+
+void BlurNode::render(const IntRect& region, float* out) const
+{
+    const IntRect inside = region.intersected(m_extent);
+    if (inside != region)
+        std::memset(out, 0, size_t(region.area()) * 4 * sizeof(float));
+    if (inside.isEmpty())
+        return;
+    std::vector<float> scratch;
+    float* target = out;
+    if (inside != region) {
+        scratch.resize(size_t(inside.area()) * 4);
+        target = scratch.data();
+    }
+    if (m_factor >= kWholeImageFactor) {
+        prepare();
+        upsample(m_whole, 0, 0, inside, target);
+    } else {
+        const int f = m_factor;
+        // Cells whose centres bracket the region's pixel centres.
+        auto cellFloor = [&](double v) { return int(std::floor(v)); };
+        int i0 = cellFloor((inside.x - m_extent.x + 0.5) / f - 0.5);
+        int i1 = cellFloor((inside.maxX() - m_extent.x - 0.5) / f - 0.5) + 1;
+        int j0 = cellFloor((inside.y - m_extent.y + 0.5) / f - 0.5);
+        int j1 = cellFloor((inside.maxY() - m_extent.y - 0.5) / f - 0.5) + 1;
+        if (f == 1) {
+            i0 = inside.x - m_extent.x;
+            i1 = inside.maxX() - m_extent.x - 1;
+            j0 = inside.y - m_extent.y;
+            j1 = inside.maxY() - m_extent.y - 1;
+        }
+        Reduced cells = blurCells(i0, j0, i1, j1);
+        upsample(cells, i0, j0, inside, target);
+    }
+    if (target != out)
+        for (int y = 0; y < inside.height; ++y)
+            std::memcpy(
+                out + (size_t(inside.y - region.y + y) * size_t(region.width) + size_t(inside.x - region.x)) * 4,
+                scratch.data() + size_t(y) * size_t(inside.width) * 4, size_t(inside.width) * 4 * sizeof(float));
+}
+
+} // namespace qv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/imaging/ImageNode.h"
+
+#include <mutex>
+
+namespace qv {
+
+// Gaussian blur; the extent grows by the blur's reach (three sigma) on every side. Large sigmas blur a copy
+// reduced by a power of two (box average down, Gaussian, bilinear up, with sigma corrected for both), so the cost
+// per pixel stays flat as sigma grows. From a reduction of 8 the reduced blur is made once per render and every
+// tile samples it; below that each tile blurs the part it needs.
+class BlurNode final : public ImageNode {
+public:
+    // The input itself for sigma <= 0 or a non-number; sigma is capped at kMaxSigma.
+    static ImageNodePtr make(ImageNodePtr input, double sigma);
+    static int reachFor(double sigma);
+
+    static constexpr double kMaxSigma = 1000;
+
+    void render(const IntRect& region, float* out) const override;
+    void prepare() const override;
+
+    BlurNode(ImageNodePtr input, double sigma);
+
+private:
+    struct Reduced {
+        int width { 0 }, height { 0 };
+        std::vector<float> pixels;
+    };
+    // Reduced-grid cells [i0, i1] x [j0, j1], blurred, from the input.
+    Reduced blurCells(int i0, int j0, int i1, int j1) const;
+    void upsample(const Reduced& cells, int i0, int j0, const IntRect& region, float* out) const;
+
+    ImageNodePtr m_input;
+    float m_sigma { 0 };
+    int m_factor { 1 };
+    std::vector<float> m_taps;
+    mutable std::once_flag m_wholeOnce;
+    mutable Reduced m_whole;
+};
+
+} // namespace qv

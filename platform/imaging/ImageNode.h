@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/graphics/CGGeometry.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+// A pixel rectangle, origin at the bottom left, y upwards.
+struct IntRect {
+    int x { 0 }, y { 0 }, width { 0 }, height { 0 };
+
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    int maxX() const { return x + width; }
+    int maxY() const { return y + height; }
+    int64_t area() const { return isEmpty() ? 0 : int64_t(width) * int64_t(height); }
+    bool operator==(const IntRect&) const = default;
+
+    IntRect intersected(const IntRect& o) const;
+    IntRect united(const IntRect& o) const;
+    IntRect inflated(int dx, int dy) const;
+    bool contains(const IntRect& o) const;
+    CGRect cgRect() const;
+    // The smallest pixel rectangle holding r; empty for null, empty or non-finite rectangles, and for any whose
+    // coordinates leave the range the engine addresses (about +-2^29).
+    static IntRect enclosing(const CGRect& r);
+};
+
+// One node of an image recipe. Nodes are immutable once built and shared between images, filters and threads;
+// a render asks the root for regions and each node asks its inputs for what that region needs.
+class ImageNode {
+public:
+    virtual ~ImageNode() = default;
+
+    const IntRect& extent() const { return m_extent; }
+    // Writes `region` as premultiplied linear RGBA floats, row 0 at region.y; transparent outside the extent.
+    virtual void render(const IntRect& region, float* out) const = 0;
+    // Work done once per render before the tiles, such as a reduced-size blur the tiles sample.
+    virtual void prepare() const { }
+
+protected:
+    explicit ImageNode(IntRect extent)
+        : m_extent(extent)
+    {
+    }
+    IntRect m_extent;
+};
+
+using ImageNodePtr = std::shared_ptr<const ImageNode>;
+
+// Renders a region of a node into a fresh buffer.
+std::vector<float> renderRegion(const ImageNode& node, const IntRect& region);
+// Zeroes the buffer rows/columns of `region` that lie outside `keep`.
+void clearOutside(float* buffer, const IntRect& region, const IntRect& keep);
+// Runs body(i) for i in 0..count-1 over every core.
+void imagingParallelFor(int count, const std::function<void(int)>& body);
+
+} // namespace qv

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Pixel kernels of the filter engine: free functions over one span of pixels. Spans hold premultiplied linear-light
+// RGBA floats, four per pixel. The engine decides tiling and threading; a kernel only computes.
+namespace qv::kernels {
+
+using std::size_t;
+
+// --- sRGB transfer ---------------------------------------------------------------------------------------------
+
+// Exact sRGB transfer functions, extended to negative values by odd symmetry and beyond 1 by the same formula.
+float srgbToLinear(float encoded);
+float linearToSrgb(float linear);
+// log2 and exp2 accurate to a few units in the seventh digit; written so that loops over spans vectorise.
+inline float fastLog2(float x)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(x);
+    int exponent = int((bits >> 23) & 0xFF) - 127;
+    float m = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u); // [1, 2)
+    if (m > 1.41421356f) {
+        m *= 0.5f;
+        exponent += 1;
+    }
+    float s = (m - 1.0f) / (m + 1.0f);
+    float s2 = s * s;
+    float series = s * (1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9)))));
+    return float(exponent) + 2.88539008f * series;
+}
+inline float fastExp2(float y)
+{
+    if (y < -126.0f)
+        return 0.0f;
+    if (y > 127.0f)
+        y = 127.0f;
+    float n = float(int(y + (y >= 0 ? 0.5f : -0.5f)));
+    float f = (y - n) * 0.693147181f;
+    float p = 1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6 + f * (1.0f / 24 + f * (1.0f / 120 + f * (1.0f / 720))))));
+    return p * std::bit_cast<float>(uint32_t(int(n) + 127) << 23);
+}
+// x^power for x >= 0 (0 for x <= 0).
+inline float fastPow(float x, float power) { return x > 0.0f ? fastExp2(power * fastLog2(x)) : 0.0f; }
+inline float fastSrgbToLinear(float v)
+{
+    float a = v < 0 ? -v : v;
+    float r = a <= 0.04045f ? a * (1.0f / 12.92f) : fastPow((a + 0.055f) * (1.0f / 1.055f), 2.4f);
+    return v < 0 ? -r : r;
+}
+inline float fastLinearToSrgb(float v)
+{
+    float a = v < 0 ? -v : v;
+    float r = a <= 0.0031308f ? a * 12.92f : 1.055f * fastPow(a, 1.0f / 2.4f) - 0.055f;
+    return v < 0 ? -r : r;
+}
+// 8-bit sRGB code -> linear light (exact, 256 entries).
+const float* srgb8ToLinearTable();
+// Linear light -> 8-bit sRGB code with clamping, through a 65536-entry table.
+uint8_t linearToSrgb8(float linear);
+
+// --- alpha -----------------------------------------------------------------------------------------------------
+
+// Colour ops that are not linear in the colour work on straight colour; these bracket them.
+inline void unpremultiply(float* px)
+{
+    float a = px[3];
+    if (a > 0.0f && a != 1.0f) {
+        float inv = 1.0f / a;
+        px[0] *= inv;
+        px[1] *= inv;
+        px[2] *= inv;
+    }
+}
+inline void premultiply(float* px)
+{
+    float a = px[3];
+    if (a != 1.0f) {
+        float k = a > 0.0f ? a : 0.0f;
+        px[0] *= k;
+        px[1] *= k;
+        px[2] *= k;
+    }
+}
+
+// --- 8-bit conversions -----------------------------------------------------------------------------------------
+
+enum class Layout8 { PremultipliedBGRA, StraightBGRA, BGRX, Grey };
+// Reads n pixels of an 8-bit sRGB row into linear premultiplied floats.
+void unpack8(const uint8_t* src, Layout8 layout, int n, float* dst);
+// Writes n linear premultiplied float pixels as 8-bit sRGB, premultiplied BGRA (little-endian ARGB32), clamped.
+void packPremultipliedBGRA8(const float* src, int n, uint8_t* dst);
+
+// --- per-pixel colour ------------------------------------------------------------------------------------------
+
+// Applies the sRGB decoding (toLinear) or encoding curve to the straight colour values themselves.
+void transferCurve(float* rgba, int n, bool toLinear);
+// rgb' = M rgb + offset * alpha; m is row-major 3x4 (the fourth column is the offset, for straight colour).
+void colorMatrix(float* rgba, int n, const float m[12]);
+// Runs the colour of each channel, sRGB-encoded, through a curve sampled at `table.size()` points over 0..1 and
+// linearly extended beyond its ends.
+void encodedCurve(float* rgba, int n, const std::vector<float>& table);
+// Per channel v' = v^power on straight linear colour (odd-symmetric below zero).
+void gammaAdjust(float* rgba, int n, float power);
+// Each sRGB-encoded channel snapped to the nearest of `levels` evenly spaced values.
+void posterize(float* rgba, int n, float levels);
+// Lifts shadows / pulls highlights by the pixel's own sRGB-encoded luminance, keeping its hue and saturation.
+void highlightShadow(float* rgba, int n, float highlightAmount, float shadowAmount);
+// Darkens with distance from a centre; (x, y) is the span's first pixel, in pixel units with y upwards.
+struct VignetteParams {
+    float centerX { 0 }, centerY { 0 }, radius { 0 }, intensity { 0 }, falloff { 0.5f };
+};
+void vignette(float* rgba, int n, int x, int y, const VignetteParams& params);
+
+// --- blends of two images --------------------------------------------------------------------------------------
+
+// Screen blend of a glow over the image: out = in + g - in * g, with g = glow * intensity.
+void bloomBlend(float* rgba, const float* glow, int n, float intensity);
+// Darkening glow: each channel multiplied by (1 - intensity) + intensity * straight glow colour.
+void gloomBlend(float* rgba, const float* glow, int n, float intensity);
+
+// --- neighbourhoods --------------------------------------------------------------------------------------------
+
+// Normalised Gaussian taps for offsets -radius..radius.
+std::vector<float> gaussianTaps(float sigma, int radius);
+// dst row x = sum_k taps[k] * src row (x + k); src rows are dstWidth + taps.size() - 1 pixels wide.
+void convolveRow(const float* src, float* dst, int dstWidth, const std::vector<float>& taps);
+// dst = sum_k taps[k] * rows[k], over `count` floats: the vertical pass, one output row at a time.
+void convolveColumns(const float* const* rows, float* dst, int count, const std::vector<float>& taps);
+// Averages factor x factor blocks; src is (dstWidth * factor) x (dstHeight * factor).
+void downsampleBox(const float* src, int srcStride, float* dst, int dstWidth, int dstHeight, int factor);
+// Bilinear sample of a w x h RGBA float buffer at (u, v) in its pixel coordinates (pixel centres at i + 0.5);
+// transparent outside.
+void sampleBilinear(const float* src, int w, int h, float u, float v, float* out);
+// Same, but clamping to the edge instead of fading to transparent.
+void sampleBilinearClamped(const float* src, int w, int h, float u, float v, float* out);
+
+// One output row of an affine resample: output pixel i has its centre's preimage at (u0 + i dux, v0 + i dvx) in
+// source buffer coordinates; (dux, dvx) and (duy, dvy) are the preimages of one output pixel step along x and y.
+struct ResampleRow {
+    float u0 { 0 }, v0 { 0 }, dux { 1 }, dvx { 0 }, duy { 0 }, dvy { 1 };
+    int tapsX { 1 }, tapsY { 1 };
+};
+void affineResampleRow(const float* src, int w, int h, const ResampleRow& row, int n, float* out);
+
+} // namespace qv::kernels

@@ -1,0 +1,61 @@
+#include "platform/imaging/kernels/Kernels.h"
+
+#include <algorithm>
+
+namespace qv::kernels {
+
+void unpack8(const uint8_t* src, Layout8 layout, int n, float* dst)
+{
+    const float* lin = srgb8ToLinearTable();
+    switch (layout) {
+    case Layout8::Grey:
+        for (int i = 0; i < n; ++i) {
+            float v = lin[src[i]];
+            dst[4 * i] = v;
+            dst[4 * i + 1] = v;
+            dst[4 * i + 2] = v;
+            dst[4 * i + 3] = 1.0f;
+        }
+        return;
+    case Layout8::BGRX:
+        for (int i = 0; i < n; ++i) {
+            dst[4 * i] = lin[src[4 * i + 2]];
+            dst[4 * i + 1] = lin[src[4 * i + 1]];
+            dst[4 * i + 2] = lin[src[4 * i]];
+            dst[4 * i + 3] = 1.0f;
+        }
+        return;
+    case Layout8::StraightBGRA:
+    case Layout8::PremultipliedBGRA:
+        break;
+    }
+    bool premultiplied = layout == Layout8::PremultipliedBGRA;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* p = src + 4 * i;
+        float* q = dst + 4 * i;
+        unsigned a = p[3];
+        if (a == 255) {
+            q[0] = lin[p[2]];
+            q[1] = lin[p[1]];
+            q[2] = lin[p[0]];
+            q[3] = 1.0f;
+        } else if (a == 0) {
+            q[0] = q[1] = q[2] = q[3] = 0.0f;
+        } else {
+            // The colour is stored sRGB-encoded (and premultiplied there); recover it, decode, premultiply in light.
+            unsigned b = p[0], g = p[1], r = p[2];
+            if (premultiplied) {
+                b = std::min(255u, (b * 255 + a / 2) / a);
+                g = std::min(255u, (g * 255 + a / 2) / a);
+                r = std::min(255u, (r * 255 + a / 2) / a);
+            }
+            float fa = float(a) / 255.0f;
+            q[0] = lin[r] * fa;
+            q[1] = lin[g] * fa;
+            q[2] = lin[b] * fa;
+            q[3] = fa;
+        }
+    }
+}
+
+} // namespace qv::kernels
