@@ -1,0 +1,318 @@
+#include "editor/framework/UIImage+Utility.h"
+
+#include "platform/foundation/NSLog.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/imaging/vImageConvolution.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <optional>
+
+namespace {
+
+// C's (int) truncation, defined for every input: NaN reads as 0 and out-of-range values saturate.
+int64_t truncated(CGFloat value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int64_t(std::clamp<CGFloat>(value, INT_MIN, INT_MAX));
+}
+
+// A bitmap side from a size component; nothing when it truncates to no pixel.
+std::optional<size_t> bitmapSide(CGFloat value)
+{
+    const int64_t side = truncated(value);
+    if (side < 1)
+        return std::nullopt;
+    return size_t(side);
+}
+
+// The 32-bit premultiplied bitmap of resize and aspect fill, in the source's colour space. A source whose space
+// cannot carry colour with alpha (a grey image) is drawn into device RGB instead of giving no image.
+CGContextRef premultipliedBitmap(size_t width, size_t height, const CGImageRef& source)
+{
+    CGColorSpaceRef space = CGImageGetColorSpace(source);
+    if (CGColorSpaceGetModel(space) != CGColorSpaceModel::RGB)
+        space = CGColorSpaceCreateDeviceRGB();
+    return CGBitmapContextCreate(
+        nullptr, width, height, 8, width * 4, space, CGImageAlphaInfo::PremultipliedFirst | kCGBitmapByteOrder32Little);
+}
+
+bool isQuarterTurn(UIImageOrientation orientation)
+{
+    switch (orientation) {
+    case UIImageOrientation::Left:
+    case UIImageOrientation::Right:
+    case UIImageOrientation::LeftMirrored:
+    case UIImageOrientation::RightMirrored:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Undoes the orientation for a drawing of (dw, dh) in a y-up bitmap. Mirrored orientations only turn.
+void applyOrientation(const CGContextRef& context, UIImageOrientation orientation, CGFloat dw, CGFloat dh)
+{
+    switch (orientation) {
+    case UIImageOrientation::Down:
+    case UIImageOrientation::DownMirrored:
+        CGContextTranslateCTM(context, dw, dh);
+        CGContextRotateCTM(context, -M_PI);
+        break;
+    case UIImageOrientation::Left:
+    case UIImageOrientation::LeftMirrored:
+        CGContextRotateCTM(context, M_PI_2);
+        CGContextTranslateCTM(context, 0, -dh);
+        break;
+    case UIImageOrientation::Right:
+    case UIImageOrientation::RightMirrored:
+        CGContextRotateCTM(context, -M_PI_2);
+        CGContextTranslateCTM(context, -dw, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+std::shared_ptr<UIImage> imageOf(const CGContextRef& context)
+{
+    return context ? UIImage::imageWithCGImage(CGBitmapContextCreateImage(context)) : nullptr;
+}
+
+// Grey samples for an image mask: masks come as grey images already, anything else is flattened to grey first.
+CGImageRef greyMaskSource(const CGImageRef& mask)
+{
+    if (mask->isMask() || (mask->bitsPerComponent() == 8 && mask->bitsPerPixel() == 8))
+        return mask;
+    auto context = CGBitmapContextCreate(
+        nullptr, mask->width(), mask->height(), 8, 0, CGColorSpaceCreateDeviceGray(), CGImageAlphaInfo::None);
+    if (!context)
+        return nullptr;
+    CGContextDrawImage(context, CGRectMake(0, 0, CGFloat(mask->width()), CGFloat(mask->height())), mask);
+    return CGBitmapContextCreateImage(context);
+}
+
+// The JPEG round trip's pixels as RGBX; the codec gives RGBX already, anything else is redrawn into it.
+CGImageRef opaqueRGBX(const CGImageRef& image)
+{
+    if (image->pixelFormat() == qv::PixelFormat::RGBX)
+        return image;
+    auto context = CGBitmapContextCreate(
+        nullptr, image->width(), image->height(), 8, 0, CGColorSpaceCreateDeviceRGB(), CGImageAlphaInfo::NoneSkipLast);
+    if (!context)
+        return nullptr;
+    CGContextDrawImage(context, CGRectMake(0, 0, CGFloat(image->width()), CGFloat(image->height())), image);
+    return CGBitmapContextCreateImage(context);
+}
+
+} // namespace
+
+std::shared_ptr<UIImage> decode(const std::shared_ptr<UIImage>& image)
+{
+    if (!image)
+        return nullptr;
+    UIGraphicsBeginImageContext(image->size());
+    image->drawAtPoint(CGPointMake(0, 0));
+    auto redrawn = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return redrawn;
+}
+
+std::shared_ptr<UIImage> fastImageWithData(std::span<const uint8_t> data)
+{
+    return decode(UIImage::imageWithData(data));
+}
+
+std::shared_ptr<UIImage> fastImageWithContentsOfFile(const std::string& devicePath)
+{
+    return decode(UIImage::initWithContentsOfFile(devicePath));
+}
+
+std::shared_ptr<UIImage> deepCopyQuillora(const std::shared_ptr<UIImage>& image) { return decode(image); }
+
+std::shared_ptr<UIImage> grayScaleImageQuillora(const std::shared_ptr<UIImage>& image)
+{
+    if (!image || !image->CGImage())
+        return nullptr;
+    const CGSize size = image->size();
+    const auto width = bitmapSide(size.width);
+    const auto height = bitmapSide(size.height);
+    if (!width || !height)
+        return nullptr;
+    auto context
+        = CGBitmapContextCreate(nullptr, *width, *height, 8, 0, CGColorSpaceCreateDeviceGray(), CGImageAlphaInfo::None);
+    if (!context)
+        return nullptr;
+    CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), image->CGImage());
+    return imageOf(context);
+}
+
+std::shared_ptr<UIImage> resizeQuillora(const std::shared_ptr<UIImage>& image, CGSize size)
+{
+    if (!image || !image->CGImage())
+        return nullptr;
+    const auto width = bitmapSide(size.width);
+    const auto height = bitmapSide(size.height);
+    if (!width || !height)
+        return nullptr;
+    auto context = premultipliedBitmap(*width, *height, image->CGImage());
+    if (!context)
+        return nullptr;
+    const auto orientation = image->imageOrientation();
+    const CGFloat dw = CGFloat(isQuarterTurn(orientation) ? *height : *width);
+    const CGFloat dh = CGFloat(isQuarterTurn(orientation) ? *width : *height);
+    applyOrientation(context, orientation, dw, dh);
+    CGContextDrawImage(context, CGRectMake(0, 0, dw, dh), image->CGImage());
+    return imageOf(context);
+}
+
+std::shared_ptr<UIImage> aspectFitQuillora(const std::shared_ptr<UIImage>& image, CGSize size)
+{
+    if (!image)
+        return nullptr;
+    const CGSize own = image->size();
+    const CGFloat rw = size.width / own.width;
+    const CGFloat rh = size.height / own.height;
+    const CGFloat r = rw < rh ? rw : rh;
+    return resizeQuillora(image, CGSizeMake(r * own.width, r * own.height));
+}
+
+std::shared_ptr<UIImage> aspectFillQuillora(const std::shared_ptr<UIImage>& image, CGSize size)
+{
+    return aspectFill(image, size, 0);
+}
+
+std::shared_ptr<UIImage> aspectFill(const std::shared_ptr<UIImage>& image, CGSize size, CGFloat offset)
+{
+    if (!image || !image->CGImage())
+        return nullptr;
+    const auto width = bitmapSide(size.width);
+    const auto height = bitmapSide(size.height);
+    if (!width || !height)
+        return nullptr;
+    auto context = premultipliedBitmap(*width, *height, image->CGImage());
+    if (!context)
+        return nullptr;
+
+    const auto orientation = image->imageOrientation();
+    const bool quarterTurn = isQuarterTurn(orientation);
+    const CGSize own = image->size();
+    const int64_t iw = truncated(quarterTurn ? own.height : own.width);
+    const int64_t ih = truncated(quarterTurn ? own.width : own.height);
+    if (iw < 1 || ih < 1)
+        return nullptr;
+    const int64_t tw = int64_t(quarterTurn ? *height : *width);
+    const int64_t th = int64_t(quarterTurn ? *width : *height);
+    const CGFloat r = std::max(CGFloat(tw) / CGFloat(iw), CGFloat(th) / CGFloat(ih));
+    const int64_t drawnWidth = truncated(CGFloat(iw) * r);
+    const int64_t drawnHeight = truncated(CGFloat(ih) * r);
+    int64_t dx = std::abs(drawnWidth - tw) / 2;
+    int64_t dy = std::abs(drawnHeight - th) / 2;
+    if (dx == 0)
+        dy = truncated(CGFloat(dy) + offset);
+    if (dy == 0)
+        dx = truncated(CGFloat(dx) + offset);
+
+    applyOrientation(context, orientation, CGFloat(tw), CGFloat(th));
+    CGContextDrawImage(
+        context, CGRectMake(CGFloat(-dx), CGFloat(-dy), CGFloat(drawnWidth), CGFloat(drawnHeight)), image->CGImage());
+    return imageOf(context);
+}
+
+std::shared_ptr<UIImage> cropQuillora(const std::shared_ptr<UIImage>& image, CGRect rect)
+{
+    if (!image)
+        return nullptr;
+    UIGraphicsBeginImageContextWithOptions(rect.size, false, image->scale());
+    image->drawAtPoint(CGPointMake(-rect.origin.x, -rect.origin.y));
+    auto cropped = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return cropped;
+}
+
+std::shared_ptr<UIImage> maskedImageQuillora(
+    const std::shared_ptr<UIImage>& image, const std::shared_ptr<UIImage>& mask)
+{
+    if (!image || !image->CGImage() || !mask || !mask->CGImage())
+        return nullptr;
+    const CGImageRef source = greyMaskSource(mask->CGImage());
+    if (!source)
+        return nullptr;
+    const CGImageRef imageMask = CGImageMaskCreate(source->width(), source->height(), source->bitsPerComponent(),
+        source->bitsPerPixel(), source->bytesPerRow(), source->dataProvider(), nullptr, false);
+    return UIImage::imageWithCGImage(CGImageCreateWithMask(image->CGImage(), imageMask));
+}
+
+namespace qv {
+
+BlurKernel gaussBlurKernel(CGFloat level, CGSize size)
+{
+    const CGFloat clamped = level > 0 ? std::min<CGFloat>(level, 1) : 0;
+    const CGFloat factor = 0.1 * clamped;
+    const CGFloat shorter = std::max<CGFloat>(0, std::min(size.width, size.height));
+    const int64_t b = truncated(factor * shorter) & ~int64_t(1);
+    const int64_t n = b + 1;
+    const int64_t r = n / 2;
+    const double sigma = double(r) / 3;
+
+    BlurKernel kernel;
+    kernel.weights.resize(size_t(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const double d = double(i - r);
+        kernel.weights[size_t(i)] = b == 0 ? 255 : int16_t(std::exp(-(d * d) / (2 * sigma * sigma)) * 255);
+        kernel.divisor += kernel.weights[size_t(i)];
+    }
+    return kernel;
+}
+
+} // namespace qv
+
+std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image, CGFloat level)
+{
+    if (!image)
+        return nullptr;
+    try {
+        const qv::BlurKernel kernel = qv::gaussBlurKernel(level, image->size());
+
+        // The round trip makes every pixel opaque, whatever the source carried.
+        const auto jpeg = UIImageJPEGRepresentation(decode(image), 1.0);
+        if (!jpeg)
+            return nullptr;
+        const auto opaque = UIImage::imageWithData(*jpeg);
+        if (!opaque)
+            return nullptr;
+        const CGImageRef pixels = opaqueRGBX(opaque->CGImage());
+        if (!pixels)
+            return nullptr;
+
+        auto input = CGDataProviderCopyData(pixels->dataProvider());
+        if (!input)
+            return nullptr;
+        const size_t rowBytes = pixels->bytesPerRow();
+        std::vector<uint8_t> output(rowBytes * pixels->height());
+        vImage_Buffer in { input->data(), pixels->height(), pixels->width(), rowBytes };
+        vImage_Buffer out { output.data(), pixels->height(), pixels->width(), rowBytes };
+
+        const auto n = uint32_t(kernel.weights.size());
+        vImage_Error error = vImageConvolve_ARGB8888(
+            &in, &out, nullptr, 0, 0, kernel.weights.data(), n, 1, kernel.divisor, nullptr, kvImageEdgeExtend);
+        if (error == kvImageNoError)
+            error = vImageConvolve_ARGB8888(
+                &out, &in, nullptr, 0, 0, kernel.weights.data(), 1, n, kernel.divisor, nullptr, kvImageEdgeExtend);
+        if (error != kvImageNoError) {
+            // A half-done blur is not a blur: no image rather than the unblurred picture passed off as one.
+            NSLog("error from convolution %ld", error);
+            return nullptr;
+        }
+        return UIImage::imageWithCGImage(CGImage::createWithPixels(
+            pixels->width(), pixels->height(), qv::PixelFormat::RGBX, rowBytes, std::move(*input)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
