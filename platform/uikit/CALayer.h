@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/graphics/CGAffineTransform.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/runtime/NSObject.h"
 #include "platform/uikit/CATransform3D.h"
 #include "platform/uikit/CAValue.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,8 +14,6 @@
 #include <vector>
 
 class CAAnimation;
-class CGContext;
-class CGImage;
 class UIColor;
 class CALayer;
 
@@ -24,7 +24,18 @@ class AnimationEngine;
 
 // Content gravity of layer contents (and, through UIView, of contentMode).
 enum class CAContentsGravity {
-    Resize, ResizeAspect, ResizeAspectFill, Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight
+    Resize,
+    ResizeAspect,
+    ResizeAspectFill,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight
 };
 
 // What a layer asks of the object it draws for: the view that owns it.
@@ -32,12 +43,13 @@ class CALayerDelegate {
 public:
     virtual ~CALayerDelegate() = default;
     // Fills the layer's backing store; the context is already in the layer's bounds coordinates.
-    virtual void drawLayerInContext(CALayer& layer, CGContext& context) = 0;
+    virtual void drawLayerInContext(CALayer& layer, const CGContextRef& context) = 0;
     // True when the delegate draws anything at all (a view that overrides drawRect:).
     virtual bool drawsLayerContent(const CALayer& layer) const = 0;
     virtual void layoutSublayersOfLayer(CALayer& layer) = 0;
-    // Called when an animatable property changes, so the owner may add an implicit animation.
-    virtual void layerPropertyWillChange(CALayer& layer, const std::string& key, const CAValue& oldValue) = 0;
+    // Called before an animatable property changes, so the owner may add an implicit animation.
+    virtual void layerPropertyWillChange(CALayer& layer, const std::string& key) = 0;
+    virtual void layerBoundsSizeDidChange(CALayer& layer, CGSize oldSize) = 0;
 };
 
 // A node of the compositing tree. The geometry of every view lives in its layer: bounds (whose origin is the
@@ -95,8 +107,8 @@ public:
     void setShadowRadius(CGFloat radius);
 
     // Contents: an image drawn into the bounds by the gravity. Drawn content (display) replaces it.
-    std::shared_ptr<CGImage> contents() const { return m_contents; }
-    void setContents(std::shared_ptr<CGImage> image);
+    CGImageRef contents() const { return m_contents; }
+    void setContents(CGImageRef image);
     CAContentsGravity contentsGravity() const { return m_contentsGravity; }
     void setContentsGravity(CAContentsGravity gravity);
     CGFloat contentsScale() const { return m_contentsScale; }
@@ -121,7 +133,7 @@ public:
     void displayIfNeeded();
     virtual void display();
     // Draws the layer's own content; the base asks the delegate (the owning view).
-    virtual void drawInContext(CGContext& context);
+    virtual void drawInContext(const CGContextRef& context);
     void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
     void layoutIfNeeded();
@@ -142,6 +154,7 @@ public:
     virtual void initWithLayer(const CALayer& other);
     // The model with every running animation applied at the current time; the model itself when none runs.
     std::shared_ptr<const CALayer> presentationLayer() const;
+    std::shared_ptr<CALayer> presentationAt(double time) const;
     // A presentation copy answers its model; a model layer answers itself.
     std::shared_ptr<const CALayer> modelLayer() const;
 
@@ -155,7 +168,7 @@ public:
 
     // Draws the layer and its sublayers into the context, as the screen shows them (presentation values).
     // Callable off the main thread: it renders a snapshot of the tree taken on the calling thread.
-    void renderInContext(CGContext& context);
+    void renderInContext(const CGContextRef& context);
 
     // Converts between this layer's coordinates and another layer's of the same tree (nullptr: the root).
     CGPoint convertPointToLayer(CGPoint point, const CALayer* layer) const;
@@ -169,9 +182,22 @@ public:
     CALayerDelegate* delegate() const { return m_delegate; }
     void setDelegate(CALayerDelegate* delegate) { m_delegate = delegate; }
 
-    // The drawn content, kept between frames; null until displayed or when nothing is drawn.
-    struct BackingStore;
+    // The drawn content, kept between frames: an ARGB32 surface of the bounds at contentsScale. Null until
+    // displayed or when nothing is drawn.
+    struct BackingStore {
+        qv::CairoPtr<cairo_surface_t> surface;
+        CGSize size {};
+        CGFloat scale { 1 };
+    };
     std::shared_ptr<const BackingStore> backingStore() const { return m_backingStore; }
+
+    // A copy of the tree as the screen shows it at `time`: presentation values, drawn content displayed first,
+    // hidden layers left out. The copy shares no mutable state with the model, so it may be rendered on any
+    // thread. Null when the layer itself is hidden.
+    std::shared_ptr<CALayer> makeRenderSnapshot(double time);
+    // Draws a snapshot's own content (background, contents, drawn content); subclasses add theirs after calling
+    // the base (a shape layer strokes its path). The context is in the layer's bounds coordinates.
+    virtual void renderOwnContent(cairo_t* cr) const;
 
 protected:
     // Subclasses call this from their setters of animatable properties before the value changes.
@@ -183,6 +209,8 @@ private:
         std::string key;
         std::shared_ptr<CAAnimation> animation;
         double beginTime { 0 };
+        uint64_t sequence { 0 };
+        bool reported { false };
     };
     void removeSublayer(const CALayer* layer);
     void adoptSublayer(const std::shared_ptr<CALayer>& layer);
@@ -208,7 +236,7 @@ private:
     float m_shadowOpacity { 0 };
     CGSize m_shadowOffset { 0, -3 };
     CGFloat m_shadowRadius { 3 };
-    std::shared_ptr<CGImage> m_contents;
+    CGImageRef m_contents;
     CAContentsGravity m_contentsGravity { CAContentsGravity::Resize };
     CGFloat m_contentsScale { 1 };
     CALayer* m_superlayer { nullptr };

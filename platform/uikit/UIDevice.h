@@ -7,7 +7,15 @@
 #include <memory>
 #include <string>
 
-enum class UIDeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
+enum class UIDeviceOrientation {
+    Unknown,
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight,
+    FaceUp,
+    FaceDown
+};
 
 inline bool UIDeviceOrientationIsLandscape(UIDeviceOrientation o)
 {

@@ -16,6 +16,7 @@ class UIView;
 
 namespace qv {
 class GestureArena;
+class TouchDispatcher;
 }
 
 enum class UIGestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, Failed, Recognized = Ended };
@@ -110,6 +111,7 @@ protected:
 
 private:
     friend class qv::GestureArena;
+    friend class qv::TouchDispatcher;
     struct Target {
         std::weak_ptr<NSObject> target;
         bool hasTarget { false };

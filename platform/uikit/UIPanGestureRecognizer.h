@@ -41,9 +41,9 @@ private:
     void rebase();
     void addSample(double time);
 
-    CGPoint m_start {};          // centroid where the translation is zero (window)
-    CGPoint m_offset {};         // translation set by code (window)
+    CGPoint m_start {}; // centroid where the translation is zero (window)
     CGPoint m_hysteresisStart {};
+    CGPoint m_lastCentroid {};
     std::deque<Sample> m_samples;
     unsigned m_minimumTouches { 1 };
     unsigned m_maximumTouches { std::numeric_limits<unsigned>::max() };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/CGAffineTransform.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIResponder.h"
 
@@ -11,14 +12,24 @@
 #include <string>
 #include <vector>
 
-class CGContext;
 class UIColor;
 class UIGestureRecognizer;
 class UIWindow;
 
 enum class UIViewContentMode {
-    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right, TopLeft, TopRight,
-    BottomLeft, BottomRight
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight
 };
 
 // Bit flags, combined with |.
@@ -157,7 +168,11 @@ public:
     void addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
     void removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
     // Answering NO makes a recogniser on this view fail before it begins.
-    virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) { (void)recognizer; return true; }
+    virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer)
+    {
+        (void)recognizer;
+        return true;
+    }
 
     // Responder chain: the view's controller (when one owns it) comes next, then the superview.
     std::shared_ptr<UIResponder> nextResponder() const override;
@@ -180,17 +195,18 @@ public:
     using Animations = std::function<void()>;
     using Completion = std::function<void(bool finished)>;
     static void animateWithDuration(double duration, Animations animations, Completion completion = {});
-    static void animateWithDuration(double duration, double delay, uint32_t options, Animations animations,
-        Completion completion = {});
+    static void animateWithDuration(
+        double duration, double delay, uint32_t options, Animations animations, Completion completion = {});
     static void performWithoutAnimation(const Animations& actions);
     static bool areAnimationsEnabled();
     static void setAnimationsEnabled(bool enabled);
 
     // CALayerDelegate
-    void drawLayerInContext(CALayer& layer, CGContext& context) override;
+    void drawLayerInContext(CALayer& layer, const CGContextRef& context) override;
     bool drawsLayerContent(const CALayer& layer) const override;
     void layoutSublayersOfLayer(CALayer& layer) override;
-    void layerPropertyWillChange(CALayer& layer, const std::string& key, const CAValue& oldValue) override;
+    void layerPropertyWillChange(CALayer& layer, const std::string& key) override;
+    void layerBoundsSizeDidChange(CALayer& layer, CGSize oldSize) override;
 
     // Walks the tree to apply pending layouts (top down); the window calls it before each render.
     void layoutTreeIfNeeded();
@@ -201,7 +217,6 @@ protected:
     virtual bool defaultUserInteractionEnabled() const { return true; }
     // Autoresizing of subviews after this view's bounds size changed.
     void resizeSubviewsWithOldSize(CGSize oldSize);
-    virtual void boundsSizeDidChange(CGSize oldSize);
 
 private:
     void attach(const std::shared_ptr<UIView>& view, size_t index);

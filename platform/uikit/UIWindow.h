@@ -55,7 +55,6 @@ public:
     // Screen space is window space: the window fills the screen.
     CGPoint convertPointToWindow(CGPoint point, const UIView* view) const { return convertPointFromView(point, view); }
 
-
 private:
     UIWindowLevel m_windowLevel { UIWindowLevelNormal };
     std::shared_ptr<UIViewController> m_rootViewController;

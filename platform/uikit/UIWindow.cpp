@@ -1,0 +1,80 @@
+#include "platform/uikit/UIWindow.h"
+
+#include "platform/uikit/TouchDispatcher.h"
+#include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIScreen.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::weak_ptr<UIWindow>>& allWindows()
+{
+    static std::vector<std::weak_ptr<UIWindow>> windows;
+    return windows;
+}
+
+std::weak_ptr<UIWindow>& keyWindowRef()
+{
+    static std::weak_ptr<UIWindow> window;
+    return window;
+}
+
+} // namespace
+
+UIWindow::UIWindow()
+    : UIWindow(UIScreen::mainScreen()->bounds())
+{
+}
+
+UIWindow::UIWindow(CGRect frame)
+    : UIView(frame)
+    , m_touchDispatcher(std::make_unique<qv::TouchDispatcher>(*this))
+{
+}
+
+UIWindow::~UIWindow() = default;
+
+void UIWindow::makeKeyWindow() { keyWindowRef() = sharedAs<UIWindow>(); }
+
+void UIWindow::makeKeyAndVisible()
+{
+    auto self = sharedAs<UIWindow>();
+    auto& windows = allWindows();
+    std::erase_if(windows, [&](auto& w) { return w.expired() || w.lock() == self; });
+    windows.push_back(self);
+    setHidden(false);
+    makeKeyWindow();
+}
+
+bool UIWindow::isKeyWindow() const { return keyWindowRef().lock().get() == this; }
+
+std::shared_ptr<UIWindow> UIWindow::keyWindow() { return keyWindowRef().lock(); }
+
+std::vector<std::shared_ptr<UIWindow>> UIWindow::windows()
+{
+    std::vector<std::shared_ptr<UIWindow>> result;
+    for (auto& weak : allWindows())
+        if (auto w = weak.lock())
+            result.push_back(w);
+    std::stable_sort(
+        result.begin(), result.end(), [](auto& a, auto& b) { return a->windowLevel() < b->windowLevel(); });
+    return result;
+}
+
+void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller)
+{
+    m_rootViewController = std::move(controller);
+}
+
+void UIWindow::sendEvent(UIEvent& event)
+{
+    auto keep = sharedAs<UIWindow>();
+    m_touchDispatcher->sendEvent(event);
+}
+
+void UIWindow::layoutAndDisplayIfNeeded()
+{
+    auto keep = sharedAs<UIWindow>();
+    layoutTreeIfNeeded();
+}
