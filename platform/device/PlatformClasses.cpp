@@ -1,6 +1,7 @@
 #include "platform/device/PlatformClasses.h"
 
 #include "platform/imaging/ImagingClasses.h"
+#include "platform/graphics/GraphicsClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
 
 #include <mutex>
@@ -10,6 +11,7 @@ void qvRegisterPlatformClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         qvRegisterRuntimeClasses();
+        qvRegisterGraphicsClasses();
         qvRegisterImagingClasses();
     });
 }

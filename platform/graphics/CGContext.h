@@ -55,6 +55,20 @@ struct CairoDeleter {
     void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
 };
 template<class T> using CairoPtr = std::unique_ptr<T, CairoDeleter>;
+// A cairo image surface over an image's premultiplied BGRA pixels; keeps the pixels alive while in use and
+// detaches from them (cairo_surface_finish) when it goes away.
+class ImageSurface {
+public:
+    explicit ImageSurface(const CGImage& image);
+    ~ImageSurface();
+    ImageSurface(const ImageSurface&) = delete;
+    ImageSurface& operator=(const ImageSurface&) = delete;
+    cairo_surface_t* get() const { return m_surface.get(); }
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> m_bytes;
+    CairoPtr<cairo_surface_t> m_surface;
+};
 } // namespace qv
 
 // A drawing destination on Cairo. Device space is the device's: y up, origin at the bottom left of the bitmap, one
@@ -78,7 +92,12 @@ public:
     // `scale` pixels per point. The renderer and the image context stack use it.
     static std::shared_ptr<CGContext> createForSurface(cairo_surface_t* surface, CGFloat scale);
 
-    cairo_t* cairo() const { return m_cairo.get(); }
+    // For drawing with cairo directly (text, the renderer): brings the surface up to date first.
+    cairo_t* cairo()
+    {
+        prepareDraw();
+        return m_cairo.get();
+    }
     cairo_surface_t* surface() const { return m_surface.get(); }
     size_t pixelWidth() const { return m_width; }
     size_t pixelHeight() const { return m_height; }
@@ -97,6 +116,10 @@ public:
         CGSize shadowOffset;
         CGFloat shadowBlur { 0 };
         CGColorRef shadowColor;
+        // A singular CTM draws nothing until restored.
+        bool degenerate { false };
+        // Coverage of CGContextClipToMask, A8 in the surface's pixels; shared between saved states.
+        std::shared_ptr<cairo_surface_t> clipMask;
     };
     State& state() { return m_states.back(); }
     const State& state() const { return m_states.back(); }
@@ -122,10 +145,23 @@ public:
     // An image of the current pixels in the context's own layout.
     CGImageRef makeImage();
 
+    // Applies a transform to the CTM (t first, then the current CTM).
+    void concatCTM(const CGAffineTransform& t);
+    CGAffineTransform ctm() const;
+    void clipToMask(CGRect rect, const CGImage& mask);
+    void drawGradient(
+        cairo_pattern_t* pattern, CGGradientDrawingOptions options, CGPoint start, CGPoint end, bool linear);
+    void drawTiledImage(CGRect rect, const CGImage& image);
+    // Sets the colour (solid or pattern) as cairo's source with the gstate alpha folded in when solid; answers
+    // the alpha still to apply when painting (1 for solid colours).
+    double setColorSource(const CGColorRef& color, std::unique_ptr<qv::ImageSurface>& keepAlive);
+
 private:
     CGContext() = default;
     void prepareDraw();
-    void paintWithState(const std::function<void(cairo_t*)>& paintOp);
+    // Runs a drawing operation through the clip mask, if one is set.
+    void composite(const std::function<void()>& drawOp);
+    bool canDraw() const;
 
     qv::CairoPtr<cairo_surface_t> m_surface;
     qv::CairoPtr<cairo_t> m_cairo;
@@ -139,7 +175,6 @@ private:
     bool m_isBitmap { false };
     // A non-native layout: the buffer is converted into the surface when drawing starts and back when read.
     bool m_converted { false };
-    bool m_surfaceAhead { false };
     bool m_dataAhead { false };
     qv::PixelFormat m_format { qv::PixelFormat::BGRA };
     CGColorSpaceRef m_space;
@@ -150,13 +185,13 @@ using CGContextRef = std::shared_ptr<CGContext>;
 
 // Bitmap contexts. Nullptr when the size gives no pixels, is absurd, the layout is unsupported or bytesPerRow
 // is too small (0 picks the minimum).
-CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
-    size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
+    const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
 inline CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
     size_t bytesPerRow, const CGColorSpaceRef& space, CGImageAlphaInfo alphaInfo)
 {
-    return CGBitmapContextCreate(data, width, height, bitsPerComponent, bytesPerRow, space,
-        CGBitmapInfoFromAlpha(alphaInfo));
+    return CGBitmapContextCreate(
+        data, width, height, bitsPerComponent, bytesPerRow, space, CGBitmapInfoFromAlpha(alphaInfo));
 }
 void* CGBitmapContextGetData(const CGContextRef& c);
 size_t CGBitmapContextGetWidth(const CGContextRef& c);
@@ -208,12 +243,12 @@ void CGContextSetShadowWithColor(const CGContextRef& c, CGSize offset, CGFloat b
 void CGContextBeginPath(const CGContextRef& c);
 void CGContextMoveToPoint(const CGContextRef& c, CGFloat x, CGFloat y);
 void CGContextAddLineToPoint(const CGContextRef& c, CGFloat x, CGFloat y);
-void CGContextAddCurveToPoint(const CGContextRef& c, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y,
-    CGFloat x, CGFloat y);
+void CGContextAddCurveToPoint(
+    const CGContextRef& c, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x, CGFloat y);
 void CGContextAddQuadCurveToPoint(const CGContextRef& c, CGFloat cpx, CGFloat cpy, CGFloat x, CGFloat y);
 // `clockwise` sweeps toward decreasing angles (clockwise on a y-up screen).
-void CGContextAddArc(const CGContextRef& c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
-    CGFloat endAngle, bool clockwise);
+void CGContextAddArc(
+    const CGContextRef& c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise);
 void CGContextAddArcToPoint(const CGContextRef& c, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius);
 void CGContextAddRect(const CGContextRef& c, CGRect rect);
 void CGContextAddRects(const CGContextRef& c, const CGRect* rects, size_t count);
@@ -264,4 +299,6 @@ void CGContextDrawRadialGradient(const CGContextRef& c, const CGGradientRef& gra
 
 namespace qv {
 cairo_operator_t cairoOperator(CGBlendMode mode);
-}
+// Replays a path into cairo's current path, in cairo's user space.
+void appendPathToCairo(cairo_t* cr, const CGPath& path);
+} // namespace qv

@@ -32,7 +32,7 @@ inline constexpr CGGradientDrawingOptions kCGGradientDrawsAfterEndLocation = 1 <
 
 // `components` holds `count` colours of the space's components plus alpha; `locations` holds `count` values in
 // 0..1, or is null for evenly spaced stops. Nullptr for a null space or a count of 0.
-CGGradientRef CGGradientCreateWithColorComponents(const CGColorSpaceRef& space, const CGFloat* components,
-    const CGFloat* locations, size_t count);
-CGGradientRef CGGradientCreateWithColors(const CGColorSpaceRef& space, const std::vector<CGColorRef>& colors,
-    const CGFloat* locations);
+CGGradientRef CGGradientCreateWithColorComponents(
+    const CGColorSpaceRef& space, const CGFloat* components, const CGFloat* locations, size_t count);
+CGGradientRef CGGradientCreateWithColors(
+    const CGColorSpaceRef& space, const std::vector<CGColorRef>& colors, const CGFloat* locations);

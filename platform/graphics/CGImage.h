@@ -61,8 +61,8 @@ enum class PixelFormat {
 
 // The layout of a bitmap description, or nothing when it is not one we support (any bpc other than 8, mismatched
 // bits per pixel, alpha with a grey space, ...).
-std::optional<PixelFormat> pixelFormatFor(size_t bitsPerComponent, size_t bitsPerPixel, CGColorSpaceModel model,
-    CGBitmapInfo bitmapInfo);
+std::optional<PixelFormat> pixelFormatFor(
+    size_t bitsPerComponent, size_t bitsPerPixel, CGColorSpaceModel model, CGBitmapInfo bitmapInfo);
 size_t bytesPerPixel(PixelFormat format);
 
 // Largest pixel count an image or bitmap may have; larger requests are refused rather than allocated.
@@ -93,8 +93,8 @@ public:
     // Nullptr when the description does not match the bytes or the layout is unsupported.
     static std::shared_ptr<CGImage> create(Description description, CGDataProviderRef provider);
     // Convenience for the common case: takes the bytes of a tightly or loosely packed buffer of `format`.
-    static std::shared_ptr<CGImage> createWithPixels(size_t width, size_t height, qv::PixelFormat format,
-        size_t bytesPerRow, std::vector<uint8_t> bytes);
+    static std::shared_ptr<CGImage> createWithPixels(
+        size_t width, size_t height, qv::PixelFormat format, size_t bytesPerRow, std::vector<uint8_t> bytes);
 
     size_t width() const { return m_description.width; }
     size_t height() const { return m_description.height; }
@@ -121,6 +121,11 @@ public:
     // once and cached. For a mask image: its coverage (0 where the mask blocks) in the alpha channel.
     std::shared_ptr<const std::vector<uint8_t>> premultipliedBGRA() const;
 
+    // Coverage when used as a mask, one byte per pixel, rows `coverageStride()` apart (cairo's A8): an image mask
+    // gives 255 where it lets through; a grey image its grey value (white shows); any other image its alpha.
+    std::shared_ptr<const std::vector<uint8_t>> coverage() const;
+    size_t coverageStride() const;
+
     std::shared_ptr<CGImage> copyWithMask(std::shared_ptr<CGImage> mask) const;
 
 private:
@@ -132,6 +137,8 @@ private:
     std::shared_ptr<CGImage> m_mask;
     mutable std::once_flag m_bgraOnce;
     mutable std::shared_ptr<const std::vector<uint8_t>> m_bgra;
+    mutable std::once_flag m_coverageOnce;
+    mutable std::shared_ptr<const std::vector<uint8_t>> m_coverage;
 };
 
 using CGImageRef = std::shared_ptr<CGImage>;

@@ -32,8 +32,8 @@ public:
 
     // Nullptr for a null image.
     static std::shared_ptr<UIImage> imageWithCGImage(const CGImageRef& image);
-    static std::shared_ptr<UIImage> imageWithCGImage(const CGImageRef& image, CGFloat scale,
-        UIImageOrientation orientation);
+    static std::shared_ptr<UIImage> imageWithCGImage(
+        const CGImageRef& image, CGFloat scale, UIImageOrientation orientation);
     // A device path, resolved under the device root. The scale comes from an "@2x" / "@3x" suffix of the file
     // name (before the extension); the orientation from the EXIF tag of a JPEG. Nullptr when the file is missing
     // or does not decode.

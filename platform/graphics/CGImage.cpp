@@ -1,0 +1,308 @@
+#include "platform/graphics/CGImage.h"
+
+#include "platform/graphics/PixelRows.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace qv {
+
+std::optional<PixelFormat> pixelFormatFor(
+    size_t bitsPerComponent, size_t bitsPerPixel, CGColorSpaceModel model, CGBitmapInfo bitmapInfo)
+{
+    if (bitsPerComponent != 8)
+        return std::nullopt;
+    auto alpha = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
+    CGBitmapInfo order = bitmapInfo & kCGBitmapByteOrderMask;
+    bool little = order == kCGBitmapByteOrder32Little;
+    bool big = order == kCGBitmapByteOrderDefault || order == kCGBitmapByteOrder32Big;
+    if (alpha == CGImageAlphaInfo::Only)
+        return bitsPerPixel == 8 ? std::optional(PixelFormat::Alpha) : std::nullopt;
+    if (model == CGColorSpaceModel::Monochrome) {
+        if (bitsPerPixel == 8 && alpha == CGImageAlphaInfo::None)
+            return PixelFormat::Gray;
+        return std::nullopt;
+    }
+    if (model != CGColorSpaceModel::RGB || bitsPerPixel != 32 || (!little && !big))
+        return std::nullopt;
+    switch (alpha) {
+    case CGImageAlphaInfo::PremultipliedFirst:
+        return little ? PixelFormat::BGRA : PixelFormat::ARGB;
+    case CGImageAlphaInfo::NoneSkipFirst:
+        return little ? PixelFormat::BGRX : PixelFormat::XRGB;
+    case CGImageAlphaInfo::PremultipliedLast:
+        return big ? std::optional(PixelFormat::RGBA) : std::nullopt;
+    case CGImageAlphaInfo::NoneSkipLast:
+        return big ? std::optional(PixelFormat::RGBX) : std::nullopt;
+    case CGImageAlphaInfo::Last:
+        return big ? std::optional(PixelFormat::RGBAStraight) : std::nullopt;
+    case CGImageAlphaInfo::First:
+        return little ? PixelFormat::BGRAStraight : PixelFormat::ARGBStraight;
+    default:
+        return std::nullopt;
+    }
+}
+
+size_t bytesPerPixel(PixelFormat format) { return format == PixelFormat::Gray || format == PixelFormat::Alpha ? 1 : 4; }
+
+bool imageSizeIsSane(size_t width, size_t height)
+{
+    if (width == 0 || height == 0 || width > kMaxImagePixels || height > kMaxImagePixels)
+        return false;
+    return uint64_t(width) * uint64_t(height) <= kMaxImagePixels;
+}
+
+std::optional<size_t> minimumBytesPerRow(size_t width, PixelFormat format)
+{
+    if (width == 0 || width > kMaxImagePixels)
+        return std::nullopt;
+    return width * bytesPerPixel(format);
+}
+
+} // namespace qv
+
+namespace {
+
+// Bytes needed for `height` rows `bytesPerRow` apart whose last row holds `rowBytes`; nothing on overflow.
+std::optional<size_t> bufferSize(size_t bytesPerRow, size_t height, size_t rowBytes)
+{
+    if (height == 0)
+        return std::nullopt;
+    unsigned __int128 total = (unsigned __int128)bytesPerRow * (height - 1) + rowBytes;
+    if (total > (unsigned __int128)(SIZE_MAX / 2))
+        return std::nullopt;
+    return size_t(total);
+}
+
+} // namespace
+
+CGImage::CGImage(Description description, qv::PixelFormat format, CGDataProviderRef provider)
+    : m_description(std::move(description))
+    , m_format(format)
+    , m_provider(std::move(provider))
+{
+}
+
+std::shared_ptr<CGImage> CGImage::create(Description d, CGDataProviderRef provider)
+{
+    if (!provider || !qv::imageSizeIsSane(d.width, d.height))
+        return nullptr;
+    qv::PixelFormat format = qv::PixelFormat::Alpha;
+    size_t rowBytes = 0;
+    if (d.isMask) {
+        if ((d.bitsPerComponent != 1 && d.bitsPerComponent != 8) || d.bitsPerPixel < d.bitsPerComponent
+            || d.bitsPerPixel > 32 || d.bitsPerPixel % d.bitsPerComponent != 0)
+            return nullptr;
+        rowBytes = (d.width * d.bitsPerPixel + 7) / 8;
+        d.colorSpace = nullptr;
+        d.bitmapInfo = 0;
+    } else {
+        auto f
+            = qv::pixelFormatFor(d.bitsPerComponent, d.bitsPerPixel, CGColorSpaceGetModel(d.colorSpace), d.bitmapInfo);
+        if (!f)
+            return nullptr;
+        format = *f;
+        rowBytes = *qv::minimumBytesPerRow(d.width, format);
+        d.decode.reset();
+    }
+    if (d.bytesPerRow < rowBytes)
+        return nullptr;
+    auto needed = bufferSize(d.bytesPerRow, d.height, rowBytes);
+    if (!needed || provider->size() < *needed)
+        return nullptr;
+    return std::shared_ptr<CGImage>(new CGImage(std::move(d), format, std::move(provider)));
+}
+
+std::shared_ptr<CGImage> CGImage::createWithPixels(
+    size_t width, size_t height, qv::PixelFormat format, size_t bytesPerRow, std::vector<uint8_t> bytes)
+{
+    Description d;
+    d.width = width;
+    d.height = height;
+    d.bytesPerRow = bytesPerRow;
+    d.bitsPerComponent = 8;
+    d.bitsPerPixel = 8 * qv::bytesPerPixel(format);
+    d.colorSpace = CGColorSpaceCreateDeviceRGB();
+    using F = qv::PixelFormat;
+    switch (format) {
+    case F::BGRA:
+        d.bitmapInfo = CGImageAlphaInfo::PremultipliedFirst | kCGBitmapByteOrder32Little;
+        break;
+    case F::BGRX:
+        d.bitmapInfo = CGImageAlphaInfo::NoneSkipFirst | kCGBitmapByteOrder32Little;
+        break;
+    case F::RGBA:
+        d.bitmapInfo = CGBitmapInfoFromAlpha(CGImageAlphaInfo::PremultipliedLast);
+        break;
+    case F::RGBX:
+        d.bitmapInfo = CGBitmapInfoFromAlpha(CGImageAlphaInfo::NoneSkipLast);
+        break;
+    case F::ARGB:
+        d.bitmapInfo = CGBitmapInfoFromAlpha(CGImageAlphaInfo::PremultipliedFirst);
+        break;
+    case F::XRGB:
+        d.bitmapInfo = CGBitmapInfoFromAlpha(CGImageAlphaInfo::NoneSkipFirst);
+        break;
+    case F::RGBAStraight:
+        d.bitmapInfo = CGBitmapInfoFromAlpha(CGImageAlphaInfo::Last);
+        break;
+    case F::ARGBStraight:
+        d.bitmapInfo = CGBitmapInfoFromAlpha(CGImageAlphaInfo::First);
+        break;
+    case F::BGRAStraight:
+        d.bitmapInfo = CGImageAlphaInfo::First | kCGBitmapByteOrder32Little;
+        break;
+    case F::Gray:
+        d.colorSpace = CGColorSpaceCreateDeviceGray();
+        d.bitmapInfo = 0;
+        break;
+    case F::Alpha:
+        d.colorSpace = nullptr;
+        d.bitmapInfo = CGBitmapInfoFromAlpha(CGImageAlphaInfo::Only);
+        break;
+    }
+    return create(std::move(d), std::make_shared<const CGDataProvider>(std::move(bytes)));
+}
+
+std::shared_ptr<const std::vector<uint8_t>> CGImage::premultipliedBGRA() const
+{
+    std::call_once(m_bgraOnce, [this] {
+        size_t w = width(), h = height();
+        if (m_format == qv::PixelFormat::BGRA && !isMask() && bytesPerRow() == w * 4) {
+            m_bgra = m_provider->sharedBytes();
+            return;
+        }
+        auto out = std::make_shared<std::vector<uint8_t>>(w * h * 4);
+        if (isMask()) {
+            std::vector<uint8_t> cov(w);
+            bool inverted = !(m_description.decode && m_description.decode->first > m_description.decode->second);
+            for (size_t y = 0; y < h; ++y) {
+                qv::maskRowToCoverage(row(y), cov.data(), w, bitsPerComponent(), bitsPerPixel(), inverted);
+                qv::rowToBGRA(cov.data(), out->data() + y * w * 4, w, qv::PixelFormat::Alpha);
+            }
+        } else {
+            for (size_t y = 0; y < h; ++y)
+                qv::rowToBGRA(row(y), out->data() + y * w * 4, w, m_format);
+        }
+        m_bgra = std::move(out);
+    });
+    return m_bgra;
+}
+
+size_t CGImage::coverageStride() const { return size_t(cairo_format_stride_for_width(CAIRO_FORMAT_A8, int(width()))); }
+
+std::shared_ptr<const std::vector<uint8_t>> CGImage::coverage() const
+{
+    std::call_once(m_coverageOnce, [this] {
+        size_t w = width(), h = height(), stride = coverageStride();
+        auto out = std::make_shared<std::vector<uint8_t>>(stride * h);
+        if (isMask()) {
+            bool inverted = !(m_description.decode && m_description.decode->first > m_description.decode->second);
+            for (size_t y = 0; y < h; ++y)
+                qv::maskRowToCoverage(
+                    row(y), out->data() + y * stride, w, bitsPerComponent(), bitsPerPixel(), inverted);
+        } else if (m_format == qv::PixelFormat::Gray || m_format == qv::PixelFormat::Alpha) {
+            for (size_t y = 0; y < h; ++y)
+                std::memcpy(out->data() + y * stride, row(y), w);
+        } else {
+            auto bgra = premultipliedBGRA();
+            for (size_t y = 0; y < h; ++y)
+                qv::rowFromBGRA(bgra->data() + y * w * 4, out->data() + y * stride, w, qv::PixelFormat::Alpha);
+        }
+        m_coverage = std::move(out);
+    });
+    return m_coverage;
+}
+
+std::shared_ptr<CGImage> CGImage::copyWithMask(std::shared_ptr<CGImage> mask) const
+{
+    auto copy = std::shared_ptr<CGImage>(new CGImage(m_description, m_format, m_provider));
+    copy->m_mask = std::move(mask);
+    return copy;
+}
+
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel, size_t bytesPerRow,
+    const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo, const CGDataProviderRef& provider, const CGFloat*,
+    bool shouldInterpolate, CGColorRenderingIntent)
+{
+    CGImage::Description d;
+    d.width = width;
+    d.height = height;
+    d.bitsPerComponent = bitsPerComponent;
+    d.bitsPerPixel = bitsPerPixel;
+    d.bytesPerRow = bytesPerRow;
+    d.colorSpace = space;
+    d.bitmapInfo = bitmapInfo;
+    d.shouldInterpolate = shouldInterpolate;
+    return CGImage::create(std::move(d), provider);
+}
+
+CGImageRef CGImageCreateCopy(const CGImageRef& image)
+{
+    if (!image)
+        return nullptr;
+    return image->copyWithMask(image->mask());
+}
+
+CGImageRef CGImageCreateWithImageInRect(const CGImageRef& image, CGRect rect)
+{
+    if (!image || CGRectIsNull(rect))
+        return nullptr;
+    CGRect r
+        = CGRectIntersection(CGRectIntegral(rect), CGRectMake(0, 0, CGFloat(image->width()), CGFloat(image->height())));
+    if (CGRectIsEmpty(r) || image->isMask())
+        return nullptr;
+    size_t x0 = size_t(r.origin.x), y0 = size_t(r.origin.y), w = size_t(r.size.width), h = size_t(r.size.height);
+    size_t bpp = qv::bytesPerPixel(image->pixelFormat());
+    size_t rowBytes = w * bpp;
+    std::vector<uint8_t> bytes(rowBytes * h);
+    for (size_t y = 0; y < h; ++y)
+        std::memcpy(bytes.data() + y * rowBytes, image->row(y0 + y) + x0 * bpp, rowBytes);
+    auto d = image->description();
+    d.width = w;
+    d.height = h;
+    d.bytesPerRow = rowBytes;
+    return CGImage::create(std::move(d), std::make_shared<const CGDataProvider>(std::move(bytes)));
+}
+
+CGImageRef CGImageMaskCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
+    size_t bytesPerRow, const CGDataProviderRef& provider, const CGFloat* decode, bool shouldInterpolate)
+{
+    CGImage::Description d;
+    d.width = width;
+    d.height = height;
+    d.bitsPerComponent = bitsPerComponent;
+    d.bitsPerPixel = bitsPerPixel;
+    d.bytesPerRow = bytesPerRow;
+    d.isMask = true;
+    d.shouldInterpolate = shouldInterpolate;
+    if (decode)
+        d.decode = std::pair { decode[0], decode[1] };
+    return CGImage::create(std::move(d), provider);
+}
+
+CGImageRef CGImageCreateWithMask(const CGImageRef& image, const CGImageRef& mask)
+{
+    if (!image || !mask || image->isMask() || image->mask())
+        return nullptr;
+    if (!mask->isMask() && mask->pixelFormat() != qv::PixelFormat::Gray)
+        return nullptr;
+    return image->copyWithMask(mask);
+}
+
+size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
+size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }
+size_t CGImageGetBitsPerComponent(const CGImageRef& image) { return image ? image->bitsPerComponent() : 0; }
+size_t CGImageGetBitsPerPixel(const CGImageRef& image) { return image ? image->bitsPerPixel() : 0; }
+size_t CGImageGetBytesPerRow(const CGImageRef& image) { return image ? image->bytesPerRow() : 0; }
+CGBitmapInfo CGImageGetBitmapInfo(const CGImageRef& image) { return image ? image->bitmapInfo() : 0; }
+CGImageAlphaInfo CGImageGetAlphaInfo(const CGImageRef& image)
+{
+    return image ? image->alphaInfo() : CGImageAlphaInfo::None;
+}
+CGColorSpaceRef CGImageGetColorSpace(const CGImageRef& image) { return image ? image->colorSpace() : nullptr; }
+CGDataProviderRef CGImageGetDataProvider(const CGImageRef& image) { return image ? image->dataProvider() : nullptr; }
+bool CGImageIsMask(const CGImageRef& image) { return image && image->isMask(); }
+bool CGImageGetShouldInterpolate(const CGImageRef& image) { return image && image->shouldInterpolate(); }

@@ -1,0 +1,289 @@
+#include "platform/graphics/ImageCodecs.h"
+#include "platform/graphics/PixelRows.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <libexif/exif-data.h>
+
+namespace qv {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return. We jump back to a setjmp in one of the
+// small C-style functions below. They hold only plain C data and call nothing but libjpeg between setjmp and
+// return, so no C++ frame is ever skipped by the jump.
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    int fatalWarning;
+};
+
+void jpegErrorExit(j_common_ptr cinfo)
+{
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    longjmp(error->jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    // Warnings mean corrupt or truncated data (a truncated file would otherwise decode padded with grey); stop
+    // at once rather than decode the rest of a broken picture. Extra bytes between markers are harmless.
+    if (level < 0 && cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA) {
+        error->fatalWarning = 1;
+        longjmp(error->jump, 1);
+    }
+}
+
+void jpegOutputMessage(j_common_ptr) { }
+
+void initError(JpegError* error)
+{
+    jpeg_std_error(&error->manager);
+    error->manager.error_exit = jpegErrorExit;
+    error->manager.emit_message = jpegEmitMessage;
+    error->manager.output_message = jpegOutputMessage;
+    error->fatalWarning = 0;
+}
+
+constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
+
+int jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* error, const unsigned char* data, unsigned long size)
+{
+    if (setjmp(error->jump))
+        return 0;
+    jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = kMaxDecoderMemory;
+    jpeg_mem_src(cinfo, data, size);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
+        return 0;
+    return 1;
+}
+
+using RowProvider = unsigned char* (*)(void* context);
+
+int jpegDecompress(jpeg_decompress_struct* cinfo, JpegError* error, RowProvider nextRow, void* context)
+{
+    if (setjmp(error->jump))
+        return 0;
+    cinfo->out_color_space = JCS_EXT_RGBX;
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_components != 4)
+        return 0;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = nextRow(context);
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+            return 0;
+    }
+    jpeg_finish_decompress(cinfo);
+    return 1;
+}
+
+struct EncodeInput {
+    const unsigned char* pixels;
+    size_t stride;
+    unsigned width;
+    unsigned height;
+    J_COLOR_SPACE colorSpace;
+    int components;
+    int quality;
+    const unsigned char* exif;
+    unsigned exifSize;
+};
+
+int jpegCompress(
+    jpeg_compress_struct* cinfo, JpegError* error, const EncodeInput* in, unsigned char** out, unsigned long* outSize)
+{
+    if (setjmp(error->jump))
+        return 0;
+    jpeg_create_compress(cinfo);
+    jpeg_mem_dest(cinfo, out, outSize);
+    cinfo->image_width = in->width;
+    cinfo->image_height = in->height;
+    cinfo->input_components = in->components;
+    cinfo->in_color_space = in->colorSpace;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, in->quality, TRUE);
+    if (in->quality >= 90 && in->components > 1) {
+        // Full-resolution chroma at high qualities: a quality-1.0 round trip stays close to the original.
+        for (int i = 0; i < cinfo->num_components; ++i)
+            cinfo->comp_info[i].h_samp_factor = cinfo->comp_info[i].v_samp_factor = 1;
+    }
+    jpeg_start_compress(cinfo, TRUE);
+    if (in->exif)
+        jpeg_write_marker(cinfo, JPEG_APP0 + 1, in->exif, in->exifSize);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(in->pixels + cinfo->next_scanline * in->stride);
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return 1;
+}
+
+struct DecompressDeleter {
+    void operator()(jpeg_decompress_struct* c) const { jpeg_destroy_decompress(c); }
+};
+struct CompressDeleter {
+    void operator()(jpeg_compress_struct* c) const { jpeg_destroy_compress(c); }
+};
+struct ExifDataDeleter {
+    void operator()(ExifData* d) const { exif_data_unref(d); }
+};
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+int exifOrientation(const jpeg_decompress_struct& cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
+            continue;
+        std::unique_ptr<ExifData, ExifDataDeleter> exif(exif_data_new_from_data(m->data, m->data_length));
+        if (!exif)
+            continue;
+        ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+        if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || !entry->data || entry->size < 2)
+            continue;
+        int value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}
+
+struct RowSink {
+    std::vector<uint8_t>* pixels;
+    size_t stride;
+};
+
+unsigned char* nextRow(void* context)
+{
+    auto* sink = static_cast<RowSink*>(context);
+    size_t offset = sink->pixels->size();
+    sink->pixels->resize(offset + sink->stride);
+    return sink->pixels->data() + offset;
+}
+
+} // namespace
+
+std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data)
+{
+    if (data.size() < 4 || data.size() > (size_t(1) << 31))
+        return std::nullopt;
+    auto cinfo = std::make_unique<jpeg_decompress_struct>();
+    std::memset(cinfo.get(), 0, sizeof(jpeg_decompress_struct));
+    auto error = std::make_unique<JpegError>();
+    initError(error.get());
+    cinfo->err = &error->manager;
+    // Declared after the structs it destroys, so it runs first.
+    std::unique_ptr<jpeg_decompress_struct, DecompressDeleter> guard;
+    if (!jpegReadHeader(cinfo.get(), error.get(), data.data(), (unsigned long)data.size())) {
+        if (cinfo->mem)
+            guard.reset(cinfo.get());
+        return std::nullopt;
+    }
+    guard.reset(cinfo.get());
+    size_t w = cinfo->image_width, h = cinfo->image_height;
+    if (!imageSizeIsSane(w, h))
+        return std::nullopt;
+    int orientation = exifOrientation(*cinfo);
+    std::vector<uint8_t> pixels;
+    // Reserve only: rows are committed as they decode, so a lying header costs address space, not memory.
+    pixels.reserve(w * h * 4);
+    RowSink sink { &pixels, w * 4 };
+    if (!jpegDecompress(cinfo.get(), error.get(), nextRow, &sink) || pixels.size() != w * h * 4)
+        return std::nullopt;
+    auto image = CGImage::createWithPixels(w, h, PixelFormat::RGBX, w * 4, std::move(pixels));
+    if (!image)
+        return std::nullopt;
+    return DecodedImage { std::move(image), orientation };
+}
+
+std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality, int exifOrientationValue)
+{
+    if (image.isMask() || image.width() > 65500 || image.height() > 65500)
+        return std::nullopt;
+    EncodeInput in {};
+    in.width = unsigned(image.width());
+    in.height = unsigned(image.height());
+    in.quality = std::clamp(quality, 0, 100);
+    std::shared_ptr<const std::vector<uint8_t>> converted;
+    switch (image.pixelFormat()) {
+    case PixelFormat::Gray:
+        in.pixels = image.data();
+        in.stride = image.bytesPerRow();
+        in.colorSpace = JCS_GRAYSCALE;
+        in.components = 1;
+        break;
+    case PixelFormat::RGBX:
+    case PixelFormat::RGBA:
+        // Premultiplied colour without its alpha is the picture over black, as the device writes it.
+        in.pixels = image.data();
+        in.stride = image.bytesPerRow();
+        in.colorSpace = JCS_EXT_RGBX;
+        in.components = 4;
+        break;
+    case PixelFormat::BGRA:
+    case PixelFormat::BGRX:
+        in.pixels = image.data();
+        in.stride = image.bytesPerRow();
+        in.colorSpace = JCS_EXT_BGRX;
+        in.components = 4;
+        break;
+    default:
+        converted = image.premultipliedBGRA();
+        in.pixels = converted->data();
+        in.stride = image.width() * 4;
+        in.colorSpace = JCS_EXT_BGRX;
+        in.components = 4;
+        break;
+    }
+
+    std::unique_ptr<unsigned char, FreeDeleter> exifBytes;
+    if (exifOrientationValue >= 2 && exifOrientationValue <= 8) {
+        std::unique_ptr<ExifData, ExifDataDeleter> exif(exif_data_new());
+        if (exif) {
+            exif_data_set_byte_order(exif.get(), EXIF_BYTE_ORDER_INTEL);
+            ExifEntry* entry = exif_entry_new();
+            if (entry) {
+                exif_content_add_entry(exif->ifd[EXIF_IFD_0], entry);
+                exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
+                if (entry->data && entry->size >= 2)
+                    exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, ExifShort(exifOrientationValue));
+                exif_entry_unref(entry);
+            }
+            unsigned char* bytes = nullptr;
+            unsigned int size = 0;
+            exif_data_save_data(exif.get(), &bytes, &size);
+            exifBytes.reset(bytes);
+            if (bytes && size > 0 && size < 65000) {
+                in.exif = bytes;
+                in.exifSize = size;
+            }
+        }
+    }
+
+    auto cinfo = std::make_unique<jpeg_compress_struct>();
+    std::memset(cinfo.get(), 0, sizeof(jpeg_compress_struct));
+    auto error = std::make_unique<JpegError>();
+    initError(error.get());
+    cinfo->err = &error->manager;
+    // jpeg_mem_dest allocates and grows the output buffer with malloc.
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    int ok = jpegCompress(cinfo.get(), error.get(), &in, &out, &outSize);
+    std::unique_ptr<unsigned char, FreeDeleter> outGuard(out);
+    if (cinfo->mem)
+        jpeg_destroy_compress(cinfo.get());
+    if (!ok || !out || outSize == 0)
+        return std::nullopt;
+    return std::vector<uint8_t>(out, out + outSize);
+}
+
+} // namespace qv

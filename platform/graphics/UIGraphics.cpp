@@ -1,0 +1,102 @@
+#include "platform/graphics/UIGraphics.h"
+
+#include "platform/foundation/DeviceSettings.h"
+#include "platform/graphics/PixelRows.h"
+#include "platform/graphics/UIImage.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    CGContextRef context;
+    bool isImageContext { false };
+    bool opaque { false };
+    CGFloat scale { 1 };
+};
+
+// Each thread draws into its own stack, so background renders never see the main thread's contexts.
+std::vector<Entry>& stack()
+{
+    thread_local std::vector<Entry> entries;
+    return entries;
+}
+
+CGContextRef makeImageContext(CGSize size, bool opaque, CGFloat scale)
+{
+    if (!std::isfinite(size.width) || !std::isfinite(size.height) || !(size.width > 0) || !(size.height > 0))
+        return nullptr;
+    double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
+    if (!(w >= 1) || !(h >= 1) || w > double(qv::kMaxImagePixels) || h > double(qv::kMaxImagePixels)
+        || !qv::imageSizeIsSane(size_t(w), size_t(h)))
+        return nullptr;
+    qv::CairoPtr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    auto context = CGContext::createForSurface(surface.get(), scale);
+    if (context && opaque) {
+        // An opaque bitmap starts black, as its skipped alpha byte reads as full.
+        cairo_t* cr = context->cairo();
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    return context;
+}
+
+} // namespace
+
+CGContextRef UIGraphicsGetCurrentContext()
+{
+    auto& s = stack();
+    return s.empty() ? nullptr : s.back().context;
+}
+
+void UIGraphicsPushContext(const CGContextRef& context) { stack().push_back({ context, false, false, 1 }); }
+
+void UIGraphicsPopContext()
+{
+    auto& s = stack();
+    if (!s.empty() && !s.back().isImageContext)
+        s.pop_back();
+}
+
+void UIGraphicsBeginImageContext(CGSize size) { UIGraphicsBeginImageContextWithOptions(size, false, 1); }
+
+void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale)
+{
+    if (!(scale > 0) || !std::isfinite(scale))
+        scale = DeviceSettings::shared().screenScale();
+    stack().push_back({ makeImageContext(size, opaque, scale), true, opaque, scale });
+}
+
+std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext()
+{
+    auto& s = stack();
+    if (s.empty() || !s.back().isImageContext || !s.back().context)
+        return nullptr;
+    const Entry& e = s.back();
+    auto image = e.context->makeImage();
+    if (image && e.opaque) {
+        std::vector<uint8_t> bytes(image->data(), image->data() + image->bytesPerRow() * image->height());
+        for (size_t y = 0; y < image->height(); ++y) {
+            uint8_t* row = bytes.data() + y * image->bytesPerRow();
+            for (size_t x = 0; x < image->width(); ++x)
+                row[x * 4 + 3] = 255;
+        }
+        image = CGImage::createWithPixels(
+            image->width(), image->height(), qv::PixelFormat::BGRX, image->bytesPerRow(), std::move(bytes));
+    }
+    if (!image)
+        return nullptr;
+    return UIImage::imageWithCGImage(image, e.scale, UIImageOrientation::Up);
+}
+
+void UIGraphicsEndImageContext()
+{
+    auto& s = stack();
+    if (!s.empty() && s.back().isImageContext)
+        s.pop_back();
+}

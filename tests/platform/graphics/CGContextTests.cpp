@@ -1,0 +1,287 @@
+#include "GraphicsTestSupport.h"
+
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+using Pixel = std::array<uint8_t, 4>;
+
+TEST(CGContext, PremultipliedArgbIsBgraInMemory)
+{
+    auto c = makeBGRAContext(2, 1);
+    CGContextSetRGBFillColor(c, 1, 0, 0, 0.5);
+    CGContextFillRect(c, CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(pixelAt(c, 0, 0), (Pixel { 0, 0, 128, 128 }));
+    EXPECT_EQ(pixelAt(c, 1, 0), (Pixel { 0, 0, 0, 0 }));
+    auto image = CGBitmapContextCreateImage(c);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(CGImageGetBitsPerPixel(image), 32u);
+    EXPECT_EQ(CGImageGetAlphaInfo(image), CGImageAlphaInfo::PremultipliedFirst);
+    EXPECT_EQ(CGImageGetBitmapInfo(image) & kCGBitmapByteOrderMask, kCGBitmapByteOrder32Little);
+    EXPECT_EQ(image->data()[2], 128);
+}
+
+TEST(CGContext, BitmapContextsAreYUpAndImageContextsYDown)
+{
+    auto bitmap = makeBGRAContext(1, 2);
+    EXPECT_EQ(CGContextGetCTM(bitmap), CGAffineTransformIdentity);
+    CGContextFillRect(bitmap, CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(pixelAt(bitmap, 0, 1)[3], 255) << "y = 0 is the bottom row";
+    EXPECT_EQ(pixelAt(bitmap, 0, 0)[3], 0);
+
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(1, 2), false, 2);
+    auto ui = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(CGContextGetCTM(ui), CGAffineTransformMake(2, 0, 0, -2, 0, 4));
+    CGContextFillRect(ui, CGRectMake(0, 0, 1, 1));
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(image->size(), CGSizeMake(1, 2));
+    ASSERT_EQ(CGImageGetWidth(image->CGImage()), 2u);
+    const auto* px = image->CGImage()->data();
+    size_t bpr = image->CGImage()->bytesPerRow();
+    EXPECT_EQ(px[3], 255) << "y = 0 is the top row";
+    EXPECT_EQ(px[3 * bpr + 3], 0);
+}
+
+TEST(CGContext, DrawImagePutsRowZeroAtMaxY)
+{
+    auto image = makeCoordinateImage(1, 2); // row 0 has green 0, row 1 green 1
+    auto bitmap = makeBGRAContext(1, 2);
+    CGContextDrawImage(bitmap, CGRectMake(0, 0, 1, 2), image);
+    EXPECT_EQ(pixelAt(bitmap, 0, 0)[1], 0) << "upright in a y-up bitmap";
+    EXPECT_EQ(pixelAt(bitmap, 0, 1)[1], 1);
+
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(1, 2), false, 1);
+    CGContextDrawImage(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 1, 2), image);
+    auto flipped = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(flipped);
+    EXPECT_EQ(flipped->CGImage()->row(0)[1], 1) << "upside down in a UIKit context";
+    EXPECT_EQ(flipped->CGImage()->row(1)[1], 0);
+}
+
+TEST(CGContext, BlendModesOnExactPixels)
+{
+    // Destination: opaque red left, transparent right. Source: blue at alpha 0.5 over both.
+    struct Case {
+        CGBlendMode mode;
+        Pixel left, right;
+    };
+    const Case cases[] = {
+        { CGBlendMode::Normal, { 128, 0, 127, 255 }, { 128, 0, 0, 128 } },
+        { CGBlendMode::DestinationIn, { 0, 0, 128, 128 }, { 0, 0, 0, 0 } },
+        { CGBlendMode::SourceAtop, { 128, 0, 127, 255 }, { 0, 0, 0, 0 } },
+        { CGBlendMode::DestinationOut, { 0, 0, 127, 127 }, { 0, 0, 0, 0 } },
+        { CGBlendMode::SourceIn, { 128, 0, 0, 128 }, { 0, 0, 0, 0 } },
+        { CGBlendMode::Copy, { 128, 0, 0, 128 }, { 128, 0, 0, 128 } },
+        { CGBlendMode::Clear, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+    };
+    for (const auto& k : cases) {
+        auto c = makeBGRAContext(3, 1);
+        CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+        CGContextFillRect(c, CGRectMake(0, 0, 1, 1));
+        CGContextFillRect(c, CGRectMake(2, 0, 1, 1));
+        CGContextSetBlendMode(c, k.mode);
+        CGContextSetRGBFillColor(c, 0, 0, 1, 0.5);
+        CGContextFillRect(c, CGRectMake(0, 0, 2, 1));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(pixelAt(c, 0, 0)[i], k.left[i], 1) << "mode " << int(k.mode) << " channel " << i;
+            EXPECT_NEAR(pixelAt(c, 1, 0)[i], k.right[i], 1) << "mode " << int(k.mode) << " channel " << i;
+        }
+        // Pixels outside the drawn shape are never touched, whatever the operator.
+        EXPECT_EQ(pixelAt(c, 2, 0), (Pixel { 0, 0, 255, 255 })) << "mode " << int(k.mode);
+    }
+}
+
+TEST(CGContext, TintRecipeKeepsOnlyTheShape)
+{
+    // A black glyph pixel on a transparent background, tinted red with destination-in.
+    std::vector<uint8_t> glyph = { 0, 0, 0, 255, 0, 0, 0, 0 };
+    auto icon = UIImage::imageWithCGImage(CGImage::createWithPixels(2, 1, qv::PixelFormat::BGRA, 8, glyph));
+    UIGraphicsBeginImageContextWithOptions(icon->size(), false, 1);
+    auto c = UIGraphicsGetCurrentContext();
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 1));
+    icon->drawInRect(CGRectMake(0, 0, 2, 1), CGBlendMode::DestinationIn, 1);
+    icon->drawInRect(CGRectMake(0, 0, 2, 1), CGBlendMode::SourceAtop, 0.5);
+    auto tinted = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(tinted);
+    const uint8_t* p = tinted->CGImage()->data();
+    EXPECT_EQ((Pixel { p[0], p[1], p[2], p[3] }), (Pixel { 0, 0, 127, 255 }));
+    EXPECT_EQ((Pixel { p[4], p[5], p[6], p[7] }), (Pixel { 0, 0, 0, 0 }));
+}
+
+TEST(CGContext, ImageMaskWhiteMasksOutBlackLetsThrough)
+{
+    auto image = makeCoordinateImage(2, 1);
+    // A 32-bit mask as the editor builds them from UIKit images: white left, black right.
+    std::vector<uint8_t> maskBytes = { 255, 255, 255, 255, 0, 0, 0, 255 };
+    auto provider = CGDataProviderCreateWithData(maskBytes);
+    auto mask = CGImageMaskCreate(2, 1, 8, 32, 8, provider, nullptr, false);
+    ASSERT_TRUE(mask);
+    auto masked = CGImageCreateWithMask(image, mask);
+    ASSERT_TRUE(masked);
+    auto c = makeBGRAContext(2, 1);
+    CGContextDrawImage(c, CGRectMake(0, 0, 2, 1), masked);
+    EXPECT_EQ(pixelAt(c, 0, 0), (Pixel { 0, 0, 0, 0 }));
+    EXPECT_EQ(pixelAt(c, 1, 0), (Pixel { 1, 0, 100, 255 }));
+
+    // A plain grey image as mask reads the other way round: white shows.
+    auto grey = CGImage::createWithPixels(2, 1, qv::PixelFormat::Gray, 2, { 255, 0 });
+    auto alphaMasked = CGImageCreateWithMask(image, grey);
+    ASSERT_TRUE(alphaMasked);
+    auto d = makeBGRAContext(2, 1);
+    CGContextDrawImage(d, CGRectMake(0, 0, 2, 1), alphaMasked);
+    EXPECT_EQ(pixelAt(d, 0, 0)[3], 255);
+    EXPECT_EQ(pixelAt(d, 1, 0)[3], 0);
+
+    EXPECT_FALSE(CGImageCreateWithMask(image, nullptr));
+    EXPECT_FALSE(CGImageCreateWithMask(masked, mask)) << "an image that carries a mask takes no second one";
+}
+
+TEST(CGContext, ClipToMaskLimitsDrawing)
+{
+    auto mask = CGImageMaskCreate(
+        2, 1, 8, 8, 2, CGDataProviderCreateWithData(std::vector<uint8_t> { 0, 255 }), nullptr, false);
+    auto c = makeBGRAContext(2, 1);
+    CGContextSaveGState(c);
+    CGContextClipToMask(c, CGRectMake(0, 0, 2, 1), mask);
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 1));
+    CGContextRestoreGState(c);
+    EXPECT_EQ(pixelAt(c, 0, 0)[3], 255);
+    EXPECT_EQ(pixelAt(c, 1, 0)[3], 0);
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 1));
+    EXPECT_EQ(pixelAt(c, 1, 0)[3], 255) << "restore lifts the mask";
+}
+
+TEST(CGContext, GreyAndRgbxLayoutsConvertOnRead)
+{
+    // Grey: luminance of the drawing over black.
+    auto grey = CGBitmapContextCreate(nullptr, 2, 1, 8, 0, CGColorSpaceCreateDeviceGray(), CGImageAlphaInfo::None);
+    ASSERT_TRUE(grey);
+    CGContextSetRGBFillColor(grey, 1, 1, 1, 1);
+    CGContextFillRect(grey, CGRectMake(0, 0, 1, 1));
+    CGContextSetRGBFillColor(grey, 1, 0, 0, 1);
+    CGContextFillRect(grey, CGRectMake(1, 0, 1, 1));
+    auto* g = static_cast<uint8_t*>(CGBitmapContextGetData(grey));
+    EXPECT_EQ(g[0], 255);
+    EXPECT_EQ(g[1], 77);
+    auto greyImage = CGBitmapContextCreateImage(grey);
+    EXPECT_EQ(CGImageGetBitsPerPixel(greyImage), 8u);
+    EXPECT_EQ(CGColorSpaceGetModel(CGImageGetColorSpace(greyImage)), CGColorSpaceModel::Monochrome);
+
+    // RGBX over a caller's buffer: its bytes are the initial picture, and the skipped byte reads 255.
+    std::vector<uint8_t> buffer = { 10, 20, 30, 0, 40, 50, 60, 0 };
+    auto rgbx = CGBitmapContextCreate(
+        buffer.data(), 2, 1, 8, 8, CGColorSpaceCreateDeviceRGB(), CGImageAlphaInfo::NoneSkipLast);
+    ASSERT_TRUE(rgbx);
+    auto image = CGBitmapContextCreateImage(rgbx);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(std::vector<uint8_t>(image->data(), image->data() + 8),
+        (std::vector<uint8_t> { 10, 20, 30, 0, 40, 50, 60, 0 }));
+    CGContextSetRGBFillColor(rgbx, 0, 0, 1, 1);
+    CGContextFillRect(rgbx, CGRectMake(1, 0, 1, 1));
+    CGBitmapContextGetData(rgbx);
+    EXPECT_EQ(buffer, (std::vector<uint8_t> { 10, 20, 30, 255, 0, 0, 255, 255 }));
+    // Writes into the buffer after reading it are seen by later drawing.
+    buffer[0] = 99;
+    CGContextFillRect(rgbx, CGRectMake(1, 0, 1, 1));
+    EXPECT_EQ(static_cast<uint8_t*>(CGBitmapContextGetData(rgbx))[0], 99);
+}
+
+TEST(CGContext, RefusesSizesWithoutPixelsOrAbsurdOnes)
+{
+    auto rgb = CGColorSpaceCreateDeviceRGB();
+    auto info = CGImageAlphaInfo::PremultipliedFirst | kCGBitmapByteOrder32Little;
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, 0, 10, 8, 0, rgb, info));
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, 10, 0, 8, 0, rgb, info));
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, size_t(1) << 40, 1, 8, 0, rgb, info));
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, 100000, 100000, 8, 0, rgb, info));
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, 10, 10, 8, 4, rgb, info)) << "rows too short";
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, 10, 10, 16, 0, rgb, info));
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, 10, 10, 8, 0, rgb, CGBitmapInfoFromAlpha(CGImageAlphaInfo::Last)));
+
+    for (CGSize size :
+        { CGSizeMake(0, 10), CGSizeMake(10, 0), CGSizeMake(-5, 5), CGSizeMake(NAN, 1), CGSizeMake(1e12, 1e12) }) {
+        UIGraphicsBeginImageContextWithOptions(size, false, 1);
+        EXPECT_FALSE(UIGraphicsGetCurrentContext());
+        CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 1, 1));
+        EXPECT_FALSE(UIGraphicsGetImageFromCurrentImageContext());
+        UIGraphicsEndImageContext();
+    }
+    // The entries stayed balanced: an outer context is current again.
+    UIGraphicsBeginImageContext(CGSizeMake(1, 1));
+    auto outer = UIGraphicsGetCurrentContext();
+    UIGraphicsBeginImageContext(CGSizeZero);
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), outer);
+    UIGraphicsEndImageContext();
+    EXPECT_FALSE(UIGraphicsGetCurrentContext());
+}
+
+TEST(CGContext, HostileStateNeverBreaksTheContext)
+{
+    auto c = makeBGRAContext(2, 2);
+    CGContextRestoreGState(c); // unbalanced
+    CGFloat zeros[] = { 0, 0 };
+    CGContextSetLineDash(c, 0, zeros, 2);
+    CGContextSetLineWidth(c, NAN);
+    CGContextSaveGState(c);
+    CGContextScaleCTM(c, 0, 0);
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 2));
+    CGContextMoveToPoint(c, NAN, 1);
+    CGContextRestoreGState(c);
+    CGContextStrokeRect(c, CGRectMake(0.5, 0.5, 1, 1));
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 2));
+    EXPECT_EQ(cairo_status(c->cairo()), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(pixelAt(c, 0, 0)[3], 255);
+    // Nil everywhere does nothing.
+    CGContextRef none;
+    CGContextFillRect(none, CGRectMake(0, 0, 1, 1));
+    CGContextDrawImage(none, CGRectMake(0, 0, 1, 1), nullptr);
+    EXPECT_EQ(CGBitmapContextGetData(none), nullptr);
+}
+
+TEST(CGContext, PathsArcsAndGradients)
+{
+    auto path = CGPathCreateMutable();
+    CGPathAddArc(path, nullptr, 10, 10, 5, 0, std::numbers::pi, false);
+    CGRect box = CGPathGetPathBoundingBox(path);
+    EXPECT_NEAR(box.origin.x, 5, 1e-6);
+    EXPECT_NEAR(box.origin.y, 10, 1e-6);
+    EXPECT_NEAR(box.size.height, 5, 1e-3) << "counterclockwise from 0 to pi passes through +y";
+    auto ellipse = CGPathCreateWithEllipseInRect(CGRectMake(0, 0, 10, 20), nullptr);
+    EXPECT_TRUE(CGPathContainsPoint(ellipse, nullptr, CGPointMake(5, 10), false));
+    EXPECT_FALSE(CGPathContainsPoint(ellipse, nullptr, CGPointMake(0.5, 0.5), false));
+    EXPECT_FALSE(CGPathContainsPoint(nullptr, nullptr, CGPointMake(0, 0), false));
+    EXPECT_TRUE(CGRectIsNull(CGPathGetBoundingBox(CGPathCreateMutable())));
+
+    auto c = makeBGRAContext(4, 1);
+    CGFloat components[] = { 0, 0, 0, 1, 1, 1, 1, 1 };
+    auto gradient = CGGradientCreateWithColorComponents(CGColorSpaceCreateDeviceRGB(), components, nullptr, 2);
+    CGContextDrawLinearGradient(c, gradient, CGPointMake(0, 0), CGPointMake(4, 0), 0);
+    EXPECT_LT(pixelAt(c, 0, 0)[0], pixelAt(c, 3, 0)[0]);
+    EXPECT_EQ(pixelAt(c, 3, 0)[3], 255);
+}
+
+TEST(CGContext, PatternColourTilesTheImage)
+{
+    auto tile = UIImage::imageWithCGImage(makeCoordinateImage(2, 1));
+    auto pattern = UIColor::colorWithPatternImage(tile);
+    ASSERT_TRUE(pattern);
+    auto c = makeBGRAContext(4, 1);
+    CGContextSetFillColorWithColor(c, pattern->CGColor());
+    CGContextFillRect(c, CGRectMake(0, 0, 4, 1));
+    EXPECT_EQ(pixelAt(c, 0, 0)[0], 0);
+    EXPECT_EQ(pixelAt(c, 1, 0)[0], 1);
+    EXPECT_EQ(pixelAt(c, 2, 0)[0], 0);
+    EXPECT_EQ(pixelAt(c, 3, 0)[0], 1);
+}

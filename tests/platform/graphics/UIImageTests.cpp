@@ -1,0 +1,247 @@
+#include "GraphicsTestSupport.h"
+
+#include "platform/foundation/DevicePaths.h"
+#include "platform/foundation/Files.h"
+#include "platform/graphics/ImageCodecs.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+TEST(UIImage, SizeFollowsOrientationAndScale)
+{
+    auto cg = makeCoordinateImage(40, 20);
+    struct Case {
+        UIImageOrientation orientation;
+        CGFloat scale;
+        CGSize size;
+    };
+    const Case cases[] = {
+        { UIImageOrientation::Up, 1, { 40, 20 } },
+        { UIImageOrientation::Down, 2, { 20, 10 } },
+        { UIImageOrientation::Left, 1, { 20, 40 } },
+        { UIImageOrientation::Right, 2, { 10, 20 } },
+        { UIImageOrientation::UpMirrored, 1, { 40, 20 } },
+        { UIImageOrientation::DownMirrored, 1, { 40, 20 } },
+        { UIImageOrientation::LeftMirrored, 3, { 20.0 / 3, 40.0 / 3 } },
+        { UIImageOrientation::RightMirrored, 1, { 20, 40 } },
+    };
+    for (const auto& k : cases) {
+        auto image = UIImage::imageWithCGImage(cg, k.scale, k.orientation);
+        EXPECT_EQ(image->size(), k.size) << int(k.orientation);
+        EXPECT_EQ(image->scale(), k.scale);
+    }
+    EXPECT_EQ(UIImage::imageWithCGImage(cg)->scale(), 1);
+    EXPECT_EQ(UIImage::imageWithCGImage(cg)->imageOrientation(), UIImageOrientation::Up);
+    EXPECT_FALSE(UIImage::imageWithCGImage(nullptr));
+}
+
+TEST(UIImage, DrawingAppliesEveryOrientation)
+{
+    // Stored 3 x 2 picture; pixel (u, v) carries blue = u, green = v. Drawn at its size in a UIKit context, the
+    // displayed pixel (x, y) must come from the stored pixel the orientation names.
+    auto cg = makeCoordinateImage(3, 2);
+    const size_t w = 3, h = 2;
+    struct Case {
+        UIImageOrientation orientation;
+        // Stored (u, v) shown at displayed (x, y).
+        std::pair<size_t, size_t> (*source)(size_t x, size_t y);
+    };
+    const Case cases[] = {
+        { UIImageOrientation::Up, [](size_t x, size_t y) { return std::pair(x, y); } },
+        { UIImageOrientation::Down, [](size_t x, size_t y) { return std::pair(w - 1 - x, h - 1 - y); } },
+        { UIImageOrientation::UpMirrored, [](size_t x, size_t y) { return std::pair(w - 1 - x, y); } },
+        { UIImageOrientation::DownMirrored, [](size_t x, size_t y) { return std::pair(x, h - 1 - y); } },
+        { UIImageOrientation::Left, [](size_t x, size_t y) { return std::pair(w - 1 - y, x); } },
+        { UIImageOrientation::Right, [](size_t x, size_t y) { return std::pair(y, h - 1 - x); } },
+        { UIImageOrientation::LeftMirrored, [](size_t x, size_t y) { return std::pair(y, x); } },
+        { UIImageOrientation::RightMirrored, [](size_t x, size_t y) { return std::pair(w - 1 - y, h - 1 - x); } },
+    };
+    for (const auto& k : cases) {
+        auto image = UIImage::imageWithCGImage(cg, 1, k.orientation);
+        UIGraphicsBeginImageContextWithOptions(image->size(), false, 1);
+        image->drawAtPoint(CGPointZero);
+        auto drawn = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        ASSERT_TRUE(drawn);
+        auto out = drawn->CGImage();
+        for (size_t y = 0; y < out->height(); ++y)
+            for (size_t x = 0; x < out->width(); ++x) {
+                auto [u, v] = k.source(x, y);
+                const uint8_t* p = out->row(y) + x * 4;
+                EXPECT_EQ(p[0], u) << "orientation " << int(k.orientation) << " at " << x << "," << y;
+                EXPECT_EQ(p[1], v) << "orientation " << int(k.orientation) << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(ImageCodecs, ScaleFromFileName)
+{
+    struct Case {
+        const char* path;
+        CGFloat scale;
+    };
+    const Case cases[] = { { "/a/icon@2x.png", 2 }, { "/a/icon@3x.png", 3 }, { "icon.png", 1 },
+        { "/a/icon@2x~iphone.png", 2 }, { "/a@2x/icon.png", 1 }, { "/a/icon@2x", 2 }, { "@4x.png", 1 } };
+    for (const auto& k : cases)
+        EXPECT_EQ(qv::scaleFromFileName(k.path), k.scale) << k.path;
+}
+
+TEST(ImageCodecs, JpegCarriesExifOrientation)
+{
+    auto cg = makeCoordinateImage(8, 4);
+    for (int exif = 1; exif <= 8; ++exif) {
+        auto bytes = qv::encodeJPEG(*cg, 90, exif);
+        ASSERT_TRUE(bytes);
+        auto image = UIImage::imageWithData(*bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->imageOrientation(), qv::orientationFromExif(exif)) << exif;
+        EXPECT_EQ(CGImageGetAlphaInfo(image->CGImage()), CGImageAlphaInfo::NoneSkipLast);
+        EXPECT_EQ(CGImageGetBitsPerPixel(image->CGImage()), 32u);
+    }
+    EXPECT_EQ(qv::orientationFromExif(6), UIImageOrientation::Right);
+    EXPECT_EQ(qv::orientationFromExif(8), UIImageOrientation::Left);
+    EXPECT_EQ(qv::orientationFromExif(0), UIImageOrientation::Up);
+}
+
+TEST(ImageCodecs, JpegAtQualityOneRoundTripsClosely)
+{
+    std::vector<uint8_t> bytes(32 * 16 * 4);
+    for (size_t i = 0; i < 32 * 16; ++i) {
+        bytes[i * 4] = uint8_t(i * 7);
+        bytes[i * 4 + 1] = uint8_t(i * 3);
+        bytes[i * 4 + 2] = uint8_t(255 - i);
+        bytes[i * 4 + 3] = 255;
+    }
+    auto original = UIImage::imageWithCGImage(CGImage::createWithPixels(32, 16, qv::PixelFormat::BGRA, 128, bytes));
+    auto jpeg = UIImageJPEGRepresentation(original, 1.0);
+    ASSERT_TRUE(jpeg);
+    auto decoded = UIImage::imageWithData(*jpeg);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(CGImageGetWidth(decoded->CGImage()), 32u);
+    // Decoded RGBX against the original BGRA.
+    int worst = 0;
+    for (size_t i = 0; i < 32 * 16; ++i) {
+        const uint8_t* d = decoded->CGImage()->data() + i * 4;
+        worst = std::max({ worst, std::abs(d[0] - bytes[i * 4 + 2]), std::abs(d[1] - bytes[i * 4 + 1]),
+            std::abs(d[2] - bytes[i * 4]) });
+    }
+    EXPECT_LE(worst, 8);
+    EXPECT_FALSE(UIImageJPEGRepresentation(nullptr, 1));
+}
+
+TEST(ImageCodecs, PngRoundTripIsExact)
+{
+    std::vector<uint8_t> bytes = { 0, 0, 128, 128, 10, 20, 30, 255, 0, 0, 0, 0, 255, 255, 255, 255 };
+    auto original = UIImage::imageWithCGImage(CGImage::createWithPixels(2, 2, qv::PixelFormat::BGRA, 8, bytes));
+    auto png = UIImagePNGRepresentation(original);
+    ASSERT_TRUE(png);
+    auto decoded = UIImage::imageWithData(*png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(std::vector<uint8_t>(decoded->CGImage()->data(), decoded->CGImage()->data() + 16), bytes);
+
+    auto grey = UIImage::imageWithCGImage(CGImage::createWithPixels(2, 1, qv::PixelFormat::Gray, 2, { 7, 200 }));
+    auto greyBack = UIImage::imageWithData(*UIImagePNGRepresentation(grey));
+    ASSERT_TRUE(greyBack);
+    EXPECT_EQ(greyBack->CGImage()->pixelFormat(), qv::PixelFormat::Gray);
+    EXPECT_EQ(greyBack->CGImage()->data()[1], 200);
+}
+
+TEST(ImageCodecs, BadInputGivesNil)
+{
+    auto cg = makeCoordinateImage(16, 16);
+    auto jpeg = *qv::encodeJPEG(*cg, 80);
+    auto png = *qv::encodePNG(*cg);
+    std::vector<std::vector<uint8_t>> bad = {
+        {},
+        { 0xFF, 0xD8, 0xFF },
+        { 'h', 'e', 'l', 'l', 'o' },
+        std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)),
+        std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)),
+        std::vector<uint8_t>(png.begin(), png.begin() + 20),
+    };
+    // A PNG header that claims 2^30 x 2^30 pixels.
+    auto huge = png;
+    huge[16] = 0x40, huge[17] = 0, huge[18] = 0, huge[19] = 0;
+    huge[20] = 0x40, huge[21] = 0, huge[22] = 0, huge[23] = 0;
+    bad.push_back(huge);
+    // A JPEG frame header that claims 65535 x 65535.
+    auto hugeJpeg = jpeg;
+    for (size_t i = 0; i + 8 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+            hugeJpeg[i + 5] = hugeJpeg[i + 6] = hugeJpeg[i + 7] = hugeJpeg[i + 8] = 0xFF;
+            break;
+        }
+    bad.push_back(hugeJpeg);
+    for (size_t i = 0; i < bad.size(); ++i)
+        EXPECT_FALSE(UIImage::imageWithData(bad[i])) << "case " << i;
+}
+
+TEST(UIImage, LoadsFilesFromTheDeviceRoot)
+{
+    auto root = std::filesystem::temp_directory_path() / ("qv-gfx-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    DevicePaths::setRoot(root.string());
+    auto png = *qv::encodePNG(*makeCoordinateImage(4, 2));
+    ASSERT_TRUE(qv::createDirectory("/Library/Images", true));
+    ASSERT_TRUE(qv::writeFileAtomically("/Library/Images/icon@2x.png", png));
+    ASSERT_TRUE(qv::writeFileAtomically("/Library/Images/icon.png", png));
+    ASSERT_TRUE(
+        qv::writeFileAtomically("/Library/Images/broken.png", std::vector<uint8_t>(png.begin(), png.begin() + 30)));
+
+    auto retina = UIImage::imageWithContentsOfFile("/Library/Images/icon@2x.png");
+    ASSERT_TRUE(retina);
+    EXPECT_EQ(retina->scale(), 2);
+    EXPECT_EQ(retina->size(), CGSizeMake(2, 1));
+    auto plain = UIImage::initWithContentsOfFile("/Library/Images/icon.png");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->size(), CGSizeMake(4, 2));
+    EXPECT_FALSE(UIImage::imageWithContentsOfFile("/Library/Images/missing.png"));
+    EXPECT_FALSE(UIImage::imageWithContentsOfFile("/Library/Images/broken.png"));
+    EXPECT_FALSE(UIImage::imageWithContentsOfFile("/../../etc/passwd"));
+
+    DevicePaths::setRoot("");
+    std::filesystem::remove_all(root);
+}
+
+TEST(UIColor, GettersAnswerByColourSpace)
+{
+    CGFloat r = -1, g = -1, b = -1, a = -1, w = -1;
+    auto rgb = UIColor::colorWithRed(1, 0.5, 0, 0.25);
+    EXPECT_TRUE(rgb->getRed(&r, &g, &b, &a));
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(g, 0.5);
+    EXPECT_EQ(a, 0.25);
+    EXPECT_FALSE(rgb->getWhite(&w, &a));
+    CGFloat h, s, v;
+    EXPECT_TRUE(rgb->getHue(&h, &s, &v, &a));
+    EXPECT_NEAR(h, 30.0 / 360, 1e-9);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(v, 1);
+
+    auto white = UIColor::colorWithWhite(0.4, 1);
+    EXPECT_TRUE(white->getWhite(&w, &a));
+    EXPECT_EQ(w, 0.4);
+    EXPECT_TRUE(white->getRed(&r, &g, &b, &a));
+    EXPECT_EQ(b, 0.4);
+    EXPECT_FALSE(white->getHue(&h, &s, &v, &a));
+
+    auto pattern = UIColor::colorWithPatternImage(UIImage::imageWithCGImage(makeCoordinateImage(2, 2)));
+    ASSERT_TRUE(pattern);
+    r = -1;
+    EXPECT_FALSE(pattern->getRed(&r, &g, &b, &a));
+    EXPECT_EQ(r, -1);
+    EXPECT_FALSE(pattern->getWhite(&w, &a));
+    EXPECT_FALSE(UIColor::colorWithPatternImage(nullptr));
+
+    auto hsb = UIColor::colorWithHue(2.0 / 3, 1, 1, 1);
+    EXPECT_TRUE(hsb->getRed(&r, &g, &b, &a));
+    EXPECT_NEAR(b, 1, 1e-9);
+    EXPECT_NEAR(r, 0, 1e-9);
+    EXPECT_EQ(UIColor::clearColor()->alpha(), 0);
+    EXPECT_EQ(UIColor::redColor()->colorWithAlphaComponent(0.5)->alpha(), 0.5);
+    EXPECT_TRUE(UIColor::blackColor()->isEqual(UIColor::colorWithWhite(0, 1)));
+}
