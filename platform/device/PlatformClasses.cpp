@@ -1,5 +1,6 @@
 #include "platform/device/PlatformClasses.h"
 
+#include "platform/foundation/FoundationClasses.h"
 #include "platform/imaging/ImagingClasses.h"
 #include "platform/graphics/GraphicsClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
@@ -11,6 +12,7 @@ void qvRegisterPlatformClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         qvRegisterRuntimeClasses();
+        qvRegisterFoundationClasses();
         qvRegisterGraphicsClasses();
         qvRegisterImagingClasses();
     });
