@@ -233,8 +233,11 @@ void TouchDispatcher::cancelTouchesForView(const UITouchSet& touches, UIEvent* e
 {
     for (auto& touch : touches) {
         if (auto view = touch->view()) {
+            // The view sees the touch cancelled; recognisers keep seeing its real phase.
+            UITouchPhase phase = touch->phase();
             touch->setPhase(UITouchPhase::Cancelled);
             view->touchesCancelled({ touch }, event);
+            touch->setPhase(phase);
         }
     }
 }

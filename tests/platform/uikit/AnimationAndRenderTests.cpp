@@ -1,0 +1,197 @@
+#include "UIKitHarness.h"
+
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/uikit/CAAnimation.h"
+#include "platform/uikit/LayerRenderer.h"
+
+#include <cmath>
+
+namespace {
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+// Renders the window at scale 1 into an ARGB32 surface and reads pixels back.
+class Screen {
+public:
+    Screen(UIWindow& window, int width, int height)
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
+    {
+        window.layoutAndDisplayIfNeeded();
+        auto snapshot = window.layer()->makeRenderSnapshot(CACurrentMediaTime());
+        qv::CairoPtr<cairo_t> cr(cairo_create(m_surface.get()));
+        if (snapshot)
+            qv::renderLayer(*snapshot, cr.get());
+        cairo_surface_flush(m_surface.get());
+    }
+    Pixel at(int x, int y) const
+    {
+        auto* data = cairo_image_surface_get_data(m_surface.get());
+        int stride = cairo_image_surface_get_stride(m_surface.get());
+        uint32_t v = *reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
+        return { int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255), int(v >> 24) };
+    }
+
+private:
+    qv::CairoPtr<cairo_surface_t> m_surface;
+};
+
+void expectPixel(Pixel p, Pixel e, const char* what)
+{
+    EXPECT_NEAR(p.r, e.r, 2) << what;
+    EXPECT_NEAR(p.g, e.g, 2) << what;
+    EXPECT_NEAR(p.b, e.b, 2) << what;
+    EXPECT_NEAR(p.a, e.a, 2) << what;
+}
+
+class Cross : public UIView {
+public:
+    using UIView::UIView;
+    int draws { 0 };
+    bool overridesDrawRect() const override { return true; }
+    void drawRect(CGRect) override
+    {
+        ++draws;
+        auto context = UIGraphicsGetCurrentContext();
+        CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+        CGContextFillRect(context, CGRectMake(0, 0, 10, 10));
+    }
+};
+
+} // namespace
+
+TEST_F(UIKitTest, AnimationsChangeTheModelAtOnceAndCompleteInOrder)
+{
+    auto a = addView(CGRectMake(0, 0, 100, 100));
+    auto b = addView(CGRectMake(0, 0, 100, 100));
+    std::vector<std::string> done;
+    UIView::animateWithDuration(
+        0.3, [&] { a->setAlpha(0.2); }, [&](bool f) { done.push_back(f ? "a" : "a-no"); });
+    UIView::animateWithDuration(
+        0.1,
+        [&] {
+            b->setCenter({ 150, 50 });
+        },
+        [&](bool f) { done.push_back(f ? "b" : "b-no"); });
+    EXPECT_NEAR(a->alpha(), 0.2, 1e-6);
+    EXPECT_EQ(b->center(), CGPointMake(150, 50));
+    advance(0.05);
+    CGPoint shown = std::get<CGPoint>(b->layer()->presentationLayer()->valueForKeyPath("position"));
+    EXPECT_GT(shown.x, 50);
+    EXPECT_LT(shown.x, 150);
+    advance(0.1);
+    EXPECT_EQ(done, std::vector<std::string> { "b" });
+    advance(0.2);
+    EXPECT_EQ(done, (std::vector<std::string> { "b", "a" }));
+    EXPECT_FALSE(a->layer()->hasAnimations());
+}
+
+TEST_F(UIKitTest, ReplacedOrRemovedAnimationsCompleteUnfinished)
+{
+    auto view = addView(CGRectMake(0, 0, 100, 100));
+    std::vector<std::string> done;
+    UIView::animateWithDuration(
+        0.3, [&] { view->setAlpha(0.5); }, [&](bool f) { done.push_back(f ? "1" : "1-no"); });
+    UIView::animateWithDuration(
+        0.3, [&] { view->setAlpha(0); }, [&](bool f) { done.push_back(f ? "2" : "2-no"); });
+    EXPECT_EQ(done, std::vector<std::string> { "1-no" });
+    view->removeFromSuperview();
+    EXPECT_EQ(done, (std::vector<std::string> { "1-no", "2-no" }));
+    // Nothing to animate: complete on the next turn, finished.
+    UIView::animateWithDuration(
+        0.3, [] {}, [&](bool f) { done.push_back(f ? "3" : "3-no"); });
+    EXPECT_EQ(done.size(), 2u);
+    qv::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(done.back(), "3");
+}
+
+TEST_F(UIKitTest, DelayedAnimationShowsTheOldValueUntilItStarts)
+{
+    auto view = addView(CGRectMake(0, 0, 100, 100));
+    bool finished = false;
+    UIView::animateWithDuration(
+        0.2, 1.0, UIViewAnimationOptionAllowUserInteraction, [&] { view->setAlpha(0); }, [&](bool f) { finished = f; });
+    advance(0.5);
+    EXPECT_NEAR(std::get<double>(view->layer()->presentationLayer()->valueForKeyPath("opacity")), 1, 1e-6);
+    advance(0.8);
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(UIKitTest, BasicAnimationOnARotationKeyPath)
+{
+    auto view = addView(CGRectMake(0, 0, 40, 40));
+    auto spin = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+    spin->setToValue(-M_PI / 2);
+    spin->setDuration(0.3);
+    spin->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+    bool stopped = false;
+    spin->didStop = [&](bool f) { stopped = f; };
+    view->layer()->addAnimation(spin, "rotationAnimation");
+    advance(0.15);
+    auto shown = view->layer()->presentationLayer()->valueForKeyPath("transform.rotation.z");
+    EXPECT_NEAR(std::get<double>(shown), -M_PI / 4, 0.05);
+    EXPECT_TRUE(CATransform3DIsIdentity(view->layer()->transform()));
+    advance(0.2);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(view->layer()->animationForKey("rotationAnimation"), nullptr);
+}
+
+TEST_F(UIKitTest, RenderClipsCornersDrawsBorderOverContentAndGroupsAlpha)
+{
+    window->setBackgroundColor(UIColor::whiteColor());
+    // A red square with rounded corners clipping a green child, and a black border over both.
+    auto card = addView(CGRectMake(10, 10, 40, 40));
+    card->setBackgroundColor(UIColor::redColor());
+    card->layer()->setCornerRadius(10);
+    card->setClipsToBounds(true);
+    card->layer()->setBorderWidth(2);
+    card->layer()->setBorderColor(UIColor::blackColor());
+    auto child = addView(CGRectMake(0, 0, 40, 20), card);
+    child->setBackgroundColor(UIColor::greenColor());
+    // Two overlapping opaque halves in a 50 % group: one flat blend, no darker overlap.
+    auto group = addView(CGRectMake(100, 10, 40, 40));
+    group->setAlpha(0.5);
+    auto left = addView(CGRectMake(0, 0, 30, 40), group);
+    left->setBackgroundColor(UIColor::blueColor());
+    auto right = addView(CGRectMake(10, 0, 30, 40), group);
+    right->setBackgroundColor(UIColor::blueColor());
+    // A 100 x 10 bar turned a quarter: it stands 10 wide and 100 high.
+    auto bar = addView(CGRectMake(150, 100, 100, 10));
+    bar->setBackgroundColor(UIColor::blackColor());
+    bar->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
+    auto drawn = std::make_shared<Cross>(CGRectMake(10, 100, 20, 20));
+    window->addSubview(drawn);
+
+    Screen screen(*window, 320, 240);
+    expectPixel(screen.at(11, 11), { 255, 255, 255, 255 }, "corner outside the radius");
+    expectPixel(screen.at(30, 20), { 0, 255, 0, 255 }, "child inside");
+    expectPixel(screen.at(30, 40), { 255, 0, 0, 255 }, "background below the child");
+    expectPixel(screen.at(30, 10), { 0, 0, 0, 255 }, "border over the child");
+    expectPixel(screen.at(105, 30), { 127, 127, 255, 255 }, "group, one layer");
+    expectPixel(screen.at(120, 30), { 127, 127, 255, 255 }, "group, overlap");
+    expectPixel(screen.at(200, 150), { 0, 0, 0, 255 }, "rotated bar");
+    expectPixel(screen.at(230, 105), { 255, 255, 255, 255 }, "where the bar was before turning");
+    expectPixel(screen.at(15, 105), { 0, 0, 255, 255 }, "drawRect content");
+    expectPixel(screen.at(25, 115), { 255, 255, 255, 255 }, "outside the drawn square");
+    // The backing store is kept until the view asks for a redraw.
+    Screen again(*window, 320, 240);
+    EXPECT_EQ(drawn->draws, 1);
+    drawn->setNeedsDisplay();
+    Screen third(*window, 320, 240);
+    EXPECT_EQ(drawn->draws, 2);
+}
+
+TEST_F(UIKitTest, RenderShowsPresentationValuesDuringAnAnimation)
+{
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto view = addView(CGRectMake(0, 0, 20, 20));
+    view->setBackgroundColor(UIColor::blackColor());
+    UIView::animateWithDuration(1.0, 0, UIViewAnimationOptionCurveLinear, [&] { view->setCenter({ 110, 10 }); });
+    advance(0.5);
+    Screen screen(*window, 160, 40);
+    expectPixel(screen.at(60, 10), { 0, 0, 0, 255 }, "half way");
+    expectPixel(screen.at(110, 10), { 255, 255, 255, 255 }, "model place not yet reached");
+}
