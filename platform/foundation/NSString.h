@@ -41,6 +41,7 @@ std::string stringByDeletingPathExtension(std::string_view path);
 std::string stringByAppendingPathExtension(std::string_view path, std::string_view extension);
 std::string stringByDeletingLastPathComponent(std::string_view path);
 
+// An empty prefix or suffix never matches, as on the device.
 bool hasPrefix(std::string_view text, std::string_view prefix);
 bool hasSuffix(std::string_view text, std::string_view suffix);
 

@@ -332,6 +332,7 @@ void RunLoop::claimMainThread()
 void RunLoop::runUntilIdle()
 {
     claimMainThread();
+    drainWake();
     size_t budget = kIdleBudget;
     for (;;) {
         bool ran = runPostedTasks(budget);
