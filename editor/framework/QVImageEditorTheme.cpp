@@ -1,7 +1,9 @@
 #include "editor/framework/QVImageEditorTheme.h"
 
 #include "editor/framework/QVImageToolBase.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSString.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
 
@@ -11,6 +13,13 @@ std::shared_ptr<NSBundle> QVImageEditorTheme::bundle()
     if (!folder)
         return nullptr;
     auto path = folder->pathForResource(kBundleName, "bundle");
+    if (!path) {
+        // The resource is a folder; ask for it directly where the lookup only answers plain files.
+        std::string candidate
+            = qv::stringByAppendingPathComponent(folder->bundlePath(), std::string(kBundleName) + ".bundle");
+        if (qv::isDirectory(candidate))
+            path = candidate;
+    }
     return path ? NSBundle::bundleWithPath(*path) : nullptr;
 }
 

@@ -1,8 +1,7 @@
 #include "editor/framework/QVImageToolBase.h"
 
 #include "editor/framework/QVImageEditorTheme.h"
-#include "platform/foundation/DeviceSettings.h"
-#include "platform/foundation/NSString.h"
+#include "editor/framework/UIDevice+SystemVersion.h"
 
 #include <array>
 #include <mutex>
@@ -72,7 +71,4 @@ double QVImageToolBaseClass::defaultDockedNumber() const
     return kQVNotFoundDockedNumber;
 }
 
-double QVImageToolBaseClass::systemVersion()
-{
-    return static_cast<double>(qv::floatValue(DeviceSettings::shared().systemVersion()));
-}
+double QVImageToolBaseClass::systemVersion() { return iosVersionQuillora(); }

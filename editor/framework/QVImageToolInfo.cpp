@@ -2,6 +2,11 @@
 
 #include "editor/framework/QVClassList.h"
 #include "editor/framework/QVImageToolProtocol.h"
+#include "editor/framework/QVPreferences.h"
+#include "editor/framework/UIColor+Quillora8.h"
+#include "editor/framework/UIImage+ImageTint.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
 
 #include <algorithm>
@@ -103,6 +108,20 @@ std::string QVImageToolInfo::toolName() const
     if (m_toolName == "_QVImageEditorViewController" || m_toolName == "QVImageEditorViewController")
         return "QVImageEditor";
     return m_toolName;
+}
+
+std::shared_ptr<UIImage> QVImageToolInfo::iconImage() const
+{
+    Value preferences = QVPreferences::dictionary();
+    auto tintText = QVPreferences::colorText(preferences, QVPreferences::kImageTint);
+    auto tint = quilloraColorWithHex(tintText ? tintText->c_str() : nullptr);
+    bool colorsEnabled = QVPreferences::boolValue(preferences, QVPreferences::kEnableColors);
+    if (!m_iconImagePath)
+        return nullptr;
+    auto image = UIImage::imageWithContentsOfFile(*m_iconImagePath);
+    if (!image || !colorsEnabled)
+        return image;
+    return quilloraImageTintedWithColor(image, tint);
 }
 
 const std::vector<std::shared_ptr<QVImageToolInfo>>& QVImageToolInfo::sortedSubtools() const

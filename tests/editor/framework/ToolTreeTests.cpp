@@ -251,3 +251,29 @@ TEST_F(ToolTree, ClassListFindsIndirectSubclassesInRegistrationOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToolBase, ExecuteAnswersAtOnceWithoutAnEditor)
+{
+    auto tool = std::dynamic_pointer_cast<QVImageToolBase>(NSClassFromString("QVDrawTool")->createInstance());
+    ASSERT_TRUE(tool);
+    auto info = std::make_shared<QVImageToolInfo>();
+    tool->initWithImageEditor({}, info);
+    EXPECT_EQ(tool->toolInfo(), info);
+    EXPECT_FALSE(tool->editor());
+    int calls = 0;
+    tool->executeWithCompletionBlock([&](std::shared_ptr<UIImage> image, std::shared_ptr<NSError> error, Value extra) {
+        ++calls;
+        EXPECT_FALSE(image);
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(extra.isNull());
+    });
+    EXPECT_EQ(calls, 1);
+    tool->executeWithCompletionBlock(nullptr);
+    // The tool holds its node weakly: the tree owns it.
+    info.reset();
+    EXPECT_FALSE(tool->toolInfo());
+}
+
+} // namespace
