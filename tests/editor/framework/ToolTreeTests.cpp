@@ -45,7 +45,7 @@ protected:
     {
         auto& rt = ObjCRuntime::shared();
         s_root = rt.registerClass<TestEditorRoot, TestEditorRootClass>(
-            "_QVImageEditorViewController", NSObject::staticClass(), { kQVImageToolProtocol });
+            "ToolTreeTestRoot", NSObject::staticClass(), { kQVImageToolProtocol });
         Class late = rt.registerClass<LateTool, LateToolClass>("LateTool", QVImageToolBase::staticClass());
         rt.registerClass<LateTool, QVImageToolBaseClass>("IndirectTool", late);
     }
@@ -88,7 +88,6 @@ TEST_F(ToolTree, RootHasEveryToolAndTheMenuSkipsTheOnesSwitchedOff)
 {
     auto root = rootNode("8.1");
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->toolName(), "QVImageEditor");
     EXPECT_EQ(root->title(), "Edit");
     EXPECT_EQ(root->subtools().size(), 15u);
     auto custom = root->subToolInfoWithToolName("QVCustomStickersTool", true);
@@ -97,6 +96,16 @@ TEST_F(ToolTree, RootHasEveryToolAndTheMenuSkipsTheOnesSwitchedOff)
     EXPECT_EQ(menuTitles(*root),
         (std::vector<std::string> { "Filter", "Adjustment", "Effect", "Blur & Focus", "Rotate", "Draw", "Splash",
             "Crop", "Resize", "ToneCurve", "Sticker", "BEmos", "Emoticons", "Text" }));
+}
+
+TEST_F(ToolTree, TheEditorsViewControllerIsNamedQVImageEditor)
+{
+    for (const char* stored : { "_QVImageEditorViewController", "QVImageEditorViewController" }) {
+        auto root = node(stored, 0);
+        EXPECT_EQ(root->toolName(), "QVImageEditor");
+        EXPECT_EQ(root->descriptionDictionary()["toolName"].asString(), "QVImageEditor");
+    }
+    EXPECT_EQ(node("QVImageEditorViewControllerX", 0)->toolName(), "QVImageEditorViewControllerX");
 }
 
 TEST_F(ToolTree, AvailabilityFollowsTheSystemVersion)
