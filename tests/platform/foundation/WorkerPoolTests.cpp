@@ -69,7 +69,7 @@ TEST(WorkerPool, OwnPoolFinishesQueuedTasksBeforeItStops)
 
 TEST(Dispatch, OnceRunsOnceAcrossThreads)
 {
-    static dispatch_once_t token;
+    dispatch_once_t token;
     std::atomic<int> calls { 0 };
     qv::parallelFor(0, 64, 1, [&](int64_t) { dispatch_once(&token, [&] { calls++; }); });
     dispatch_once(&token, [&] { calls++; });
