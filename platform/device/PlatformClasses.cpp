@@ -1,9 +1,10 @@
 #include "platform/device/PlatformClasses.h"
 
 #include "platform/foundation/FoundationClasses.h"
-#include "platform/imaging/ImagingClasses.h"
 #include "platform/graphics/GraphicsClasses.h"
+#include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
+#include "platform/uikit/UIKitClasses.h"
 
 #include <mutex>
 
@@ -14,6 +15,7 @@ void qvRegisterPlatformClasses()
         qvRegisterRuntimeClasses();
         qvRegisterFoundationClasses();
         qvRegisterGraphicsClasses();
+        qvRegisterUIKitClasses();
         qvRegisterImagingClasses();
     });
 }
