@@ -1,6 +1,10 @@
 // The editor's Gaussian blur on a full-size photo, against OpenCV's separable filter with the same kernel on the
 // same pixels. Repetitions of ours and the peer are interleaved so that a noisy machine shifts both alike.
 
+#include "editor/framework/UIImage+Utility.h"
+#include "platform/device/PlatformClasses.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/imaging/vImageConvolution.h"
 
 #include <benchmark/benchmark.h>
@@ -122,6 +126,20 @@ void opencvBlur(benchmark::State& state, double level)
     }
 }
 
+// The whole helper as the blur tool calls it: redraw, JPEG round trip, both passes, image. No peer does the same
+// work, so it is a plain figure.
+void helperBlur(benchmark::State& state, double level)
+{
+    const auto image = UIImage::imageWithCGImage(
+        CGImage::createWithPixels(kWidth, kHeight, qv::PixelFormat::RGBX, kWidth * 4, photo()));
+    for (auto _ : state) {
+        auto blurred = gaussBlurQuillora(image, level);
+        if (!blurred)
+            state.SkipWithError("blur failed");
+        benchmark::DoNotOptimize(blurred.get());
+    }
+}
+
 // Collects every repetition's time per benchmark so the summary can print medians.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -177,12 +195,19 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->Iterations(1);
     }
+    benchmark::RegisterBenchmark("gauss_blur_helper_1.0", helperBlur, 1.0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+    qvRegisterPlatformClasses();
     photo();
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // The console table may leave a colour reset without a line end; summary lines start on a fresh line.
+    std::printf("\n");
     for (double level : kLevels) {
         const std::string name = "gauss_blur_" + levelName(level);
         const double ours = reporter.median(name + "/ours");
@@ -191,5 +216,7 @@ int main(int argc, char** argv)
             std::printf(
                 "compare %s ours_ms=%.2f peer_ms=%.2f ratio=%.3f peer=opencv\n", name.c_str(), ours, peer, ours / peer);
     }
+    if (const double helper = reporter.median("gauss_blur_helper_1.0"); helper > 0)
+        std::printf("figure gauss_blur_helper_1.0 %.2f ms\n", helper);
     return 0;
 }
