@@ -101,10 +101,25 @@ ImageNodePtr withMatrix(const ImageNodePtr& input, const Matrix& m)
     return PixelNode::make(input, [m](float* px, int n, int, int) { kernels::colorMatrix(px, n, m.data()); });
 }
 
+// A per-channel function of straight linear colour, applied through a table.
+template<class F> ImageNodePtr withChannelFunction(const ImageNodePtr& input, F f, bool nearest = false)
+{
+    struct Holder {
+        F function;
+        kernels::ChannelCurve curve;
+    };
+    auto holder = std::make_shared<Holder>(Holder { std::move(f), {} });
+    holder->curve = kernels::makeChannelCurve(
+        [](float v, const void* context) { return static_cast<const Holder*>(context)->function(v); }, holder.get(),
+        nearest);
+    return PixelNode::make(
+        input, [holder](float* px, int n, int, int) { kernels::channelCurve(px, n, holder->curve); });
+}
+
 ImageNodePtr withEncodedCurve(const ImageNodePtr& input, std::vector<float> table)
 {
-    auto shared = std::make_shared<const std::vector<float>>(std::move(table));
-    return PixelNode::make(input, [shared](float* px, int n, int, int) { kernels::encodedCurve(px, n, *shared); });
+    return withChannelFunction(
+        input, [table = std::move(table)](float v) { return kernels::encodedCurveValue(v, table); });
 }
 
 template<class F> std::vector<float> sampleCurve(F f, int count = 256)
@@ -173,10 +188,10 @@ std::vector<FilterDefinition> makeCatalog()
     // working space is already linear, decoding once more darkens (8-bit 128 -> 55) and encoding brightens
     // (128 -> 188).
     add("CISRGBToneCurveToLinear", {}, [](const ImageNodePtr& in, const FilterInputs&) {
-        return PixelNode::make(in, [](float* px, int n, int, int) { kernels::transferCurve(px, n, true); });
+        return withChannelFunction(in, [](float v) { return kernels::srgbToLinear(v); });
     });
     add("CILinearToSRGBToneCurve", {}, [](const ImageNodePtr& in, const FilterInputs&) {
-        return PixelNode::make(in, [](float* px, int n, int, int) { kernels::transferCurve(px, n, false); });
+        return withChannelFunction(in, [](float v) { return kernels::linearToSrgb(v); });
     });
 
     add("CIVignetteEffect",
@@ -248,7 +263,15 @@ std::vector<FilterDefinition> makeCatalog()
     // Fewer than two levels would divide by zero; two is the coarsest posterize there is.
     add("CIColorPosterize", { { "inputLevels", 6.0 } }, [](const ImageNodePtr& in, const FilterInputs& args) {
         float levels = float(std::clamp(args.number("inputLevels"), 2.0, 65536.0));
-        return PixelNode::make(in, [levels](float* px, int n, int, int) { kernels::posterize(px, n, levels); });
+        // Steps are even in the encoded domain, where they look even.
+        const float steps = levels - 1.0f;
+        return withChannelFunction(
+            in,
+            [steps](float v) {
+                float p = std::clamp(kernels::linearToSrgb(v), 0.0f, 1.0f);
+                return kernels::srgbToLinear(std::floor(p * steps + 0.5f) / steps);
+            },
+            true);
     });
 
     add("CIPixellate", { { kCIInputCenterKey, point(150, 150) }, { kCIInputScaleKey, 8.0 } },
@@ -287,7 +310,7 @@ std::vector<FilterDefinition> makeCatalog()
         float power = float(std::clamp(args.number("inputPower"), 1e-3, 1e3));
         if (power == 1)
             return in;
-        return PixelNode::make(in, [power](float* px, int n, int, int) { kernels::gammaAdjust(px, n, power); });
+        return withChannelFunction(in, [power](float v) { return std::copysign(std::pow(std::fabs(v), power), v); });
     });
 
     // A smooth monotone curve through five points, on the encoded tones of each channel.

@@ -95,17 +95,24 @@ void packPremultipliedBGRA8(const float* src, int n, uint8_t* dst);
 
 // --- per-pixel colour ------------------------------------------------------------------------------------------
 
-// Applies the sRGB decoding (toLinear) or encoding curve to the straight colour values themselves.
-void transferCurve(float* rgba, int n, bool toLinear);
+// A per-channel function of straight linear colour, tabulated over t = sqrt(v) so that the dark end, where
+// sRGB is steep, gets most of the entries. Values outside 0..1 take the exact function.
+struct ChannelCurve {
+    static constexpr int kSize = 4096;
+    std::vector<float> table; // kSize + 1 entries, f((i / kSize)^2)
+    float (*exact)(float, const void*) { nullptr };
+    const void* context { nullptr };
+    bool nearest { false }; // step functions: no interpolation across a step
+};
+// Builds the table of f; `f` must stay valid for as long as the curve is used if it serves as `exact`.
+ChannelCurve makeChannelCurve(float (*f)(float, const void*), const void* context, bool nearest = false);
+void channelCurve(float* rgba, int n, const ChannelCurve& curve);
+
 // rgb' = M rgb + offset * alpha; m is row-major 3x4 (the fourth column is the offset, for straight colour).
 void colorMatrix(float* rgba, int n, const float m[12]);
-// Runs the colour of each channel, sRGB-encoded, through a curve sampled at `table.size()` points over 0..1 and
-// linearly extended beyond its ends.
-void encodedCurve(float* rgba, int n, const std::vector<float>& table);
-// Per channel v' = v^power on straight linear colour (odd-symmetric below zero).
-void gammaAdjust(float* rgba, int n, float power);
-// Each sRGB-encoded channel snapped to the nearest of `levels` evenly spaced values.
-void posterize(float* rgba, int n, float levels);
+// A linear value run, sRGB-encoded, through a curve sampled at `table.size()` points over 0..1 and linearly
+// extended beyond its ends, then decoded again.
+float encodedCurveValue(float v, const std::vector<float>& table);
 // Lifts shadows / pulls highlights by the pixel's own sRGB-encoded luminance, keeping its hue and saturation.
 void highlightShadow(float* rgba, int n, float highlightAmount, float shadowAmount);
 // Darkens with distance from a centre; (x, y) is the span's first pixel, in pixel units with y upwards.

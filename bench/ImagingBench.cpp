@@ -1,0 +1,300 @@
+// The filter engine on a full-size photo, against libvips doing the same work on the same pixels, plus the
+// effect previews on a screen-sized copy and the peak memory of a full-size render. Repetitions of ours and the
+// peer are interleaved so that a noisy machine shifts both alike.
+
+#include "platform/imaging/BlurNode.h"
+#include "platform/imaging/CIContext.h"
+#include "platform/imaging/CIFilter.h"
+#include "platform/imaging/CIImage.h"
+
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 4032;
+constexpr int kHeight = 3024;
+
+// A deterministic stand-in for a phone photo: sky, sun, hills, buildings and sensor grain; opaque BGRA.
+std::vector<uint8_t> makePhoto(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    uint32_t state = 2463534242u;
+    auto grain = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return int(state % 17) - 8;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double fx = double(x) / width, fy = double(y) / height;
+            double r = 90 + 110 * fy, g = 150 + 60 * fy, b = 235 - 40 * fy;
+            if (std::hypot(fx - 0.75, fy - 0.2) < 0.06)
+                r = 255, g = 240, b = 190;
+            if (fy > 0.62 + 0.06 * std::sin(fx * 9.0) + 0.03 * std::sin(fx * 31.0 + 1.0))
+                r = 40 + 50 * fy, g = 110 + 40 * std::sin(fx * 200.0) * std::sin(fy * 150.0), b = 45;
+            const int block = x * 4032 / width / 300;
+            if (block % 3 == 1 && fy > 0.45 + 0.1 * double((block * 7) % 5) / 5 && fy < 0.8) {
+                const bool window = (x / 40) % 2 == 0 && (y / 60) % 2 == 0;
+                r = window ? 230 : 120, g = window ? 220 : 100, b = window ? 150 : 95;
+            }
+            uint8_t* p = pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            p[0] = uint8_t(std::clamp(int(b) + grain(), 0, 255));
+            p[1] = uint8_t(std::clamp(int(g) + grain(), 0, 255));
+            p[2] = uint8_t(std::clamp(int(r) + grain(), 0, 255));
+            p[3] = 255;
+        }
+    return pixels;
+}
+
+CGImageRef photoImage()
+{
+    static const CGImageRef image = CGImage::createWithPixels(
+        kWidth, kHeight, qv::PixelFormat::BGRA, size_t(kWidth) * 4, makePhoto(kWidth, kHeight));
+    return image;
+}
+
+std::shared_ptr<CIImage> withFilter(const std::shared_ptr<CIImage>& input, const std::string& name,
+    const std::vector<std::pair<std::string, CIFilter::Value>>& values = {})
+{
+    auto filter = CIFilter::filterWithName(name, { { kCIInputImageKey, input } });
+    filter->setDefaults();
+    for (const auto& [key, value] : values)
+        filter->setValue(value, key);
+    return filter->outputImage();
+}
+
+std::shared_ptr<CIImage> blurred(const std::shared_ptr<CIImage>& input, double sigma)
+{
+    auto glow = std::make_shared<CIImage>(qv::BlurNode::make(input->node(), sigma));
+    return glow->imageByCroppingToRect(input->extent());
+}
+
+struct Operation {
+    std::string name;
+    std::function<std::shared_ptr<CIImage>(const std::shared_ptr<CIImage>&)> ours;
+    std::function<int(VipsImage*, VipsImage**)> peer;
+};
+
+const double kSepia[16] = { 0.393, 0.769, 0.189, 0, 0.349, 0.686, 0.168, 0, 0.272, 0.534, 0.131, 0, 0, 0, 0, 1 };
+
+std::vector<Operation> operations()
+{
+    const double downscale = 640.0 / kWidth;
+    const double angle = 10 * M_PI / 180;
+    return {
+        { "sepia", [](auto in) { return withFilter(in, "CISepiaTone"); },
+            [](VipsImage* in, VipsImage** out) {
+                VipsImage* matrix = vips_image_new_matrix_from_array(4, 4, kSepia, 16);
+                VipsImage* mixed = nullptr;
+                int error = vips_recomb(in, &mixed, matrix, nullptr) || vips_cast_uchar(mixed, out, nullptr);
+                g_object_unref(matrix);
+                if (mixed)
+                    g_object_unref(mixed);
+                return error;
+            } },
+        { "gamma",
+            [](auto in) {
+                return withFilter(in, "CIGammaAdjust", { { "inputPower", 2.0 } });
+            },
+            [](VipsImage* in, VipsImage** out) { return vips_gamma(in, out, "exponent", 0.5, nullptr); } },
+        { "invert", [](auto in) { return withFilter(in, "CIColorInvert"); },
+            [](VipsImage* in, VipsImage** out) { return vips_invert(in, out, nullptr); } },
+        { "gauss_blur_10", [](auto in) { return blurred(in, 10); },
+            [](VipsImage* in, VipsImage** out) { return vips_gaussblur(in, out, 10.0, nullptr); } },
+        { "gauss_blur_100", [](auto in) { return blurred(in, 100); },
+            [](VipsImage* in, VipsImage** out) { return vips_gaussblur(in, out, 100.0, nullptr); } },
+        { "rotate_10",
+            [angle](auto in) {
+                return withFilter(
+                    in, "CIAffineTransform", { { kCIInputTransformKey, CGAffineTransformMakeRotation(angle) } });
+            },
+            [](VipsImage* in, VipsImage** out) { return vips_rotate(in, out, 10.0, nullptr); } },
+        { "downscale_640",
+            [downscale](auto in) {
+                return withFilter(in, "CIAffineTransform",
+                    { { kCIInputTransformKey, CGAffineTransformMakeScale(downscale, downscale) } });
+            },
+            [downscale](VipsImage* in, VipsImage** out) { return vips_resize(in, out, downscale, nullptr); } },
+    };
+}
+
+void oursRun(benchmark::State& state, const Operation& op)
+{
+    auto input = CIImage::imageWithCGImage(photoImage());
+    for (auto _ : state) {
+        auto output = op.ours(input);
+        auto bitmap = CIContext::contextWithOptions()->createCGImage(output, output->extent());
+        if (!bitmap)
+            state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(bitmap);
+    }
+}
+
+void peerRun(benchmark::State& state, const Operation& op)
+{
+    const auto& image = photoImage();
+    for (auto _ : state) {
+        VipsImage* in = vips_image_new_from_memory(
+            image->data(), image->bytesPerRow() * image->height(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
+        in->Type = VIPS_INTERPRETATION_sRGB;
+        VipsImage* out = nullptr;
+        size_t size = 0;
+        void* bytes = nullptr;
+        if (op.peer(in, &out) == 0)
+            bytes = vips_image_write_to_memory(out, &size);
+        if (!bytes)
+            state.SkipWithError(vips_error_buffer());
+        g_free(bytes);
+        if (out)
+            g_object_unref(out);
+        g_object_unref(in);
+    }
+}
+
+// Effect previews as the effect tool renders them on a screen-sized copy, with its default slider values.
+void previewRun(benchmark::State& state, const std::string& effect)
+{
+    static const CGImageRef preview
+        = CGImage::createWithPixels(640, 853, qv::PixelFormat::BGRA, 640 * 4, makePhoto(640, 853));
+    auto input = CIImage::imageWithCGImage(preview);
+    const double w = 640, h = 853, shorter = std::min(w, h);
+    for (auto _ : state) {
+        std::shared_ptr<CIImage> output;
+        if (effect == "spot")
+            output = withFilter(input, "CIVignetteEffect",
+                { { kCIInputCenterKey, CIVector::vectorWithX(w * 0.5, h * 0.5) },
+                    { kCIInputRadiusKey, shorter * 0.5 * 0.6 } });
+        else if (effect == "hue")
+            output = withFilter(input, "CIHueAdjust", { { kCIInputAngleKey, 1.0 } });
+        else if (effect == "highlight")
+            output = withFilter(input, "CIHighlightShadowAdjust", { { "inputShadowAmount", 0.5 } });
+        else if (effect == "bloom" || effect == "gloom")
+            output = withFilter(input, effect == "bloom" ? "CIBloom" : "CIGloom",
+                { { kCIInputRadiusKey, 0.5 * shorter * 0.05 }, { kCIInputIntensityKey, 1.0 } });
+        else if (effect == "posterize")
+            output = withFilter(input, "CIColorPosterize", { { "inputLevels", 4.0 } });
+        else
+            output = withFilter(input, "CIPixellate",
+                { { kCIInputScaleKey, shorter * 0.1 * 0.5 },
+                    { kCIInputCenterKey, CIVector::vectorWithX(w * 0.5, h * 0.5) } });
+        auto bitmap = CIContext::contextWithOptions()->createCGImage(output, output->extent());
+        benchmark::DoNotOptimize(bitmap);
+    }
+}
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+    }
+
+    double median(const std::string& name) const
+    {
+        auto it = m_times.find(name);
+        if (it == m_times.end() || it->second.empty())
+            return 0;
+        auto values = it->second;
+        std::sort(values.begin(), values.end());
+        const size_t mid = values.size() / 2;
+        return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+double statusMegabytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return 0;
+}
+
+// Peak resident memory of one full-size bloom render (the heaviest recipe: two reads of the photo, a blur and a
+// blend), photo included, measured before anything else has grown the process.
+double peakFullRenderMegabytes()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = statusMegabytes("VmRSS:");
+    {
+        auto input = CIImage::imageWithCGImage(photoImage());
+        auto output = withFilter(input, "CIBloom", { { kCIInputRadiusKey, 75.0 }, { kCIInputIntensityKey, 1.0 } });
+        auto bitmap = CIContext::contextWithOptions()->createCGImage(output, output->extent());
+        benchmark::DoNotOptimize(bitmap);
+    }
+    return statusMegabytes("VmHWM:") - before;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double peak = peakFullRenderMegabytes();
+    if (VIPS_INIT(argv[0]))
+        return 1;
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, { repetitions.data(), interleave.data() });
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+
+    const auto ops = operations();
+    for (const auto& op : ops) {
+        benchmark::RegisterBenchmark((op.name + "/ours").c_str(), oursRun, op)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+        benchmark::RegisterBenchmark((op.name + "/libvips").c_str(), peerRun, op)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+    const char* effects[] = { "spot", "hue", "highlight", "bloom", "gloom", "posterize", "pixellate" };
+    for (const char* effect : effects)
+        benchmark::RegisterBenchmark(
+            (std::string("preview_") + effect + "/ours").c_str(), previewRun, std::string(effect))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    for (const auto& op : ops) {
+        const double ours = reporter.median(op.name + "/ours");
+        const double peer = reporter.median(op.name + "/libvips");
+        if (ours > 0 && peer > 0)
+            std::printf("compare %s ours_ms=%.2f peer_ms=%.2f ratio=%.3f peer=libvips\n", op.name.c_str(), ours, peer,
+                ours / peer);
+    }
+    for (const char* effect : effects) {
+        const double ms = reporter.median(std::string("preview_") + effect + "/ours");
+        if (ms > 0)
+            std::printf("figure preview_%s %.2f ms\n", effect, ms);
+    }
+    std::printf("figure peak_rss_full_render %.1f MB\n", peak);
+    std::printf("figure output_8bit_full_render %.1f MB\n", double(kWidth) * kHeight * 4 / (1024.0 * 1024.0));
+    vips_shutdown();
+    return 0;
+}
