@@ -1,6 +1,7 @@
 #include "platform/foundation/FoundationClasses.h"
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSError.h"
 #include "platform/foundation/NSNotification.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSTimer.h"
@@ -13,4 +14,5 @@ void qvRegisterFoundationClasses()
     runtime.registerClass<NSNotification>("NSNotification", NSObject::staticClass());
     runtime.registerClass<NSNotificationCenter>("NSNotificationCenter", NSObject::staticClass());
     runtime.registerClass<NSTimer>("NSTimer", NSObject::staticClass());
+    runtime.registerClass<NSError>("NSError", NSObject::staticClass());
 }

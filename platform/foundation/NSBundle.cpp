@@ -32,8 +32,6 @@ std::string withExtension(const std::string& name, const std::string& type)
     return name + (type.front() == '.' ? "" : ".") + type;
 }
 
-bool isPlainFile(const std::string& devicePath) { return qv::fileExists(devicePath) && !qv::isDirectory(devicePath); }
-
 } // namespace
 
 std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& devicePath)
@@ -85,12 +83,13 @@ std::optional<std::string> NSBundle::pathForResource(
     const std::string file = withExtension(name, type);
     std::string folder = qv::stringByAppendingPathComponent(m_path, directory);
     std::string candidate = qv::stringByAppendingPathComponent(folder, file);
-    if (isPlainFile(candidate))
+    // Resources can be folders too (a nested bundle, a fonts folder).
+    if (qv::fileExists(candidate))
         return candidate;
     if (auto localization = preferredLocalization()) {
         std::string localized = qv::stringByAppendingPathComponent(
             qv::stringByAppendingPathComponent(folder, *localization + ".lproj"), file);
-        if (isPlainFile(localized))
+        if (qv::fileExists(localized))
             return localized;
     }
     return std::nullopt;

@@ -62,7 +62,7 @@ TEST_F(Bundle, FindsResourcesInTheFolderThenTheLocalization)
     EXPECT_EQ(b->pathForResource("tool", "png", "Images"), "/B.bundle/Images/tool.png");
     EXPECT_EQ(b->pathForResource("tool", "png"), std::nullopt);
     EXPECT_EQ(b->pathForResource("missing", "png"), std::nullopt);
-    EXPECT_EQ(b->pathForResource("Images", ""), std::nullopt) << "a folder is not a resource";
+    EXPECT_EQ(b->pathForResource("Images", ""), "/B.bundle/Images") << "folders such as nested bundles are resources";
     EXPECT_EQ(b->pathForResource("", ""), std::nullopt);
 }
 
