@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FoundationClasses.h"
 #include "platform/graphics/GraphicsClasses.h"
+#include "platform/graphics/text/UIFont.h"
 #include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/UIKitClasses.h"
@@ -15,6 +16,7 @@ void qvRegisterPlatformClasses()
         qvRegisterRuntimeClasses();
         qvRegisterFoundationClasses();
         qvRegisterGraphicsClasses();
+        qvRegisterTextClasses();
         qvRegisterUIKitClasses();
         qvRegisterImagingClasses();
     });

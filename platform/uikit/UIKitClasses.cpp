@@ -1,5 +1,7 @@
 #include "platform/uikit/UIKitClasses.h"
 
+#include "platform/uikit/UILabel.h"
+
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/CALayer.h"
@@ -28,6 +30,7 @@ void qvRegisterUIKitClasses()
     rt.registerClass<UIResponder>("UIResponder", object);
     rt.registerClass<UIView>("UIView", UIResponder::staticClass());
     rt.registerClass<UIWindow>("UIWindow", UIView::staticClass());
+    rt.registerClass<UILabel>("UILabel", UIView::staticClass());
     rt.registerClass<UITouch>("UITouch", object);
     rt.registerClass<UIEvent>("UIEvent", object);
     rt.registerClass<UIGestureRecognizer>("UIGestureRecognizer", object);
