@@ -4,6 +4,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/runtime/NSObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,13 +42,24 @@ public:
     std::shared_ptr<QVImageToolInfo> toolInfo() const { return m_toolInfo.lock(); }
     void setToolInfo(std::weak_ptr<QVImageToolInfo> toolInfo) { m_toolInfo = std::move(toolInfo); }
 
-    // How the base reads the image the editor shows; the editor installs it when it is registered.
-    using ShownImageReader = std::function<std::shared_ptr<UIImage>(const QVImageEditorViewController&)>;
-    static void setShownImageReader(ShownImageReader reader);
+    // Render generations (see QVImageEditorViewController). A tool begins a generation for each preview and for
+    // its final render, and hands the result back through deliverIfCurrent, so a result that is stale by the time
+    // it arrives (the tool ended, or a newer render began) is dropped instead of reaching the image view.
+    // The generation the tool began last; the editor stamps one when the tool becomes current.
+    uint64_t generation() const { return m_generation; }
+    void setGeneration(uint64_t generation) { m_generation = generation; }
+    // A new generation from the editor, making this tool's earlier renders stale; 0 when the tool is not current.
+    uint64_t beginRender();
+    // Whether a result of `generation` may still be applied now (main thread).
+    bool isCurrentGeneration(uint64_t generation) const;
+    // From any thread: runs `deliver` on the main queue only if by then this tool is current and `generation` is
+    // still its latest.
+    void deliverIfCurrent(uint64_t generation, std::function<void()> deliver);
 
 private:
     std::weak_ptr<QVImageEditorViewController> m_editor;
     std::weak_ptr<QVImageToolInfo> m_toolInfo;
+    uint64_t m_generation { 0 };
 };
 
 // The class side of QVImageToolBase, with the defaults every tool inherits.
