@@ -6,6 +6,7 @@
 #include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "platform/uikit/UIKitControlsClasses.h"
 
 #include <mutex>
 
@@ -18,6 +19,7 @@ void qvRegisterPlatformClasses()
         qvRegisterGraphicsClasses();
         qvRegisterTextClasses();
         qvRegisterUIKitClasses();
+        qvRegisterUIKitControlClasses();
         qvRegisterImagingClasses();
     });
 }

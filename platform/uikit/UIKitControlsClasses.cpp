@@ -1,0 +1,27 @@
+#include "platform/uikit/UIKitControlsClasses.h"
+
+#include "platform/runtime/ObjCRuntime.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UISegmentedControl.h"
+#include "platform/uikit/UISlider.h"
+#include "platform/uikit/UISwitch.h"
+
+void qvRegisterUIKitControlClasses()
+{
+    auto& rt = ObjCRuntime::shared();
+    Class view = rt.classNamed("UIView");
+    if (!view)
+        return;
+    rt.registerClass<UIImageView>("UIImageView", view);
+    rt.registerClass<UIActivityIndicatorView>("UIActivityIndicatorView", view);
+    Class control = rt.registerClass<UIControl>("UIControl", view);
+    if (!control)
+        return;
+    rt.registerClass<UIButton>("UIButton", control);
+    rt.registerClass<UISlider>("UISlider", control);
+    rt.registerClass<UISwitch>("UISwitch", control);
+    rt.registerClass<UISegmentedControl>("UISegmentedControl", control);
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the controls' runtime classes. Call after the toolkit's own (qvRegisterUIKitClasses).
+void qvRegisterUIKitControlClasses();
