@@ -876,13 +876,15 @@ template<class F> void appendFromCurrentPoint(const CGContextRef& c, F&& build)
 {
     cairo_t* cr = c->cairo();
     CGPath path;
-    if (cairo_has_current_point(cr)) {
+    bool continues = cairo_has_current_point(cr);
+    if (continues) {
         double x, y;
         cairo_get_current_point(cr, &x, &y);
         path.moveTo({ x, y });
     }
     build(path);
-    qv::appendPathToCairo(cr, path);
+    // The leading move only seeds the geometry: re-emitting it would split the current subpath in two.
+    qv::appendPathToCairo(cr, path, continues ? 1 : 0);
 }
 
 } // namespace

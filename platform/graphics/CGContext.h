@@ -300,5 +300,5 @@ void CGContextDrawRadialGradient(const CGContextRef& c, const CGGradientRef& gra
 namespace qv {
 cairo_operator_t cairoOperator(CGBlendMode mode);
 // Replays a path into cairo's current path, in cairo's user space.
-void appendPathToCairo(cairo_t* cr, const CGPath& path);
+void appendPathToCairo(cairo_t* cr, const CGPath& path, size_t firstElement = 0);
 } // namespace qv

@@ -298,9 +298,11 @@ CGRect CGPath::pathBoundingBox() const
 
 namespace qv {
 // Replays a path into cairo's current path (in cairo's user space).
-void appendPathToCairo(cairo_t* cr, const CGPath& path)
+void appendPathToCairo(cairo_t* cr, const CGPath& path, size_t firstElement)
 {
-    for (const auto& e : path.elements()) {
+    const auto& elements = path.elements();
+    for (size_t i = firstElement; i < elements.size(); ++i) {
+        const auto& e = elements[i];
         switch (e.type) {
         case CGPathElementType::MoveToPoint:
             cairo_move_to(cr, e.points[0].x, e.points[0].y);

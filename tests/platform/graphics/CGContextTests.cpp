@@ -285,3 +285,24 @@ TEST(CGContext, PatternColourTilesTheImage)
     EXPECT_EQ(pixelAt(c, 2, 0)[0], 0);
     EXPECT_EQ(pixelAt(c, 3, 0)[0], 1);
 }
+
+TEST(CGContext, ArcsContinueTheCurrentSubpath)
+{
+    // A rounded rectangle of lines and corner arcs must fill as one shape, middle included.
+    auto c = makeBGRAContext(40, 40);
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    const CGFloat r = 8, x0 = 0, y0 = 0, x1 = 40, y1 = 40;
+    CGContextMoveToPoint(c, x0 + r, y0);
+    CGContextAddLineToPoint(c, x1 - r, y0);
+    CGContextAddArc(c, x1 - r, y0 + r, r, -std::numbers::pi / 2, 0, false);
+    CGContextAddLineToPoint(c, x1, y1 - r);
+    CGContextAddArc(c, x1 - r, y1 - r, r, 0, std::numbers::pi / 2, false);
+    CGContextAddLineToPoint(c, x0 + r, y1);
+    CGContextAddArc(c, x0 + r, y1 - r, r, std::numbers::pi / 2, std::numbers::pi, false);
+    CGContextAddLineToPoint(c, x0, y0 + r);
+    CGContextAddArcToPoint(c, x0, y0, x0 + r, y0, r);
+    CGContextClosePath(c);
+    CGContextFillPath(c);
+    EXPECT_EQ(pixelAt(c, 20, 20), (Pixel { 0, 0, 255, 255 }));
+    EXPECT_EQ(pixelAt(c, 0, 0)[3], 0) << "corners stay round";
+}
