@@ -6,6 +6,7 @@
 #include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/UIKitClasses.h"
+#include "platform/uikit/UIKitControllerClasses.h"
 #include "platform/uikit/UIKitControlsClasses.h"
 
 #include <mutex>
@@ -20,6 +21,7 @@ void qvRegisterPlatformClasses()
         qvRegisterTextClasses();
         qvRegisterUIKitClasses();
         qvRegisterUIKitControlClasses();
+        qvRegisterUIKitControllerClasses();
         qvRegisterImagingClasses();
     });
 }
