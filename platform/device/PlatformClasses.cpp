@@ -5,6 +5,7 @@
 #include "platform/graphics/text/UIFont.h"
 #include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
+#include "platform/services/ServicesClasses.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/UIKitControllerClasses.h"
 #include "platform/uikit/UIKitControlsClasses.h"
@@ -23,5 +24,6 @@ void qvRegisterPlatformClasses()
         qvRegisterUIKitControlClasses();
         qvRegisterUIKitControllerClasses();
         qvRegisterImagingClasses();
+        qvRegisterServicesClasses();
     });
 }
