@@ -1,5 +1,7 @@
 #include "platform/uikit/TouchDispatcher.h"
 
+#include "platform/uikit/UIControl.h"
+
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitScheduler.h"
 #include "platform/uikit/UIView.h"
@@ -112,6 +114,15 @@ void GestureArena::requestState(UIGestureRecognizer& r, UIGestureRecognizerState
     if (auto view = r.view(); view && !view->gestureRecognizerShouldBegin(r)) {
         fail(r);
         return;
+    }
+    // A control under the finger keeps its own gestures (a button's tap, a slider's drag) from an ancestor's
+    // recogniser.
+    for (auto& touch : r.trackedTouches()) {
+        auto control = std::dynamic_pointer_cast<UIControl>(touch ? touch->view() : nullptr);
+        if (control && control != r.view() && !control->allowsGestureRecognizerToBegin(r)) {
+            fail(r);
+            return;
+        }
     }
     auto all = live();
     for (auto& other : all) {

@@ -135,3 +135,24 @@ TEST_F(UIKitTest, ToggleButtonByItsOwnAction)
     fingers->tap({ 17, 17 });
     EXPECT_TRUE(chain->isSelected());
 }
+
+TEST_F(UIKitTest, ButtonInsideAViewWithATapRecogniserStillGetsItsTap)
+{
+    auto panel = std::make_shared<UIView>(CGRectMake(0, 0, 200, 200));
+    window->addSubview(panel);
+    auto target = std::make_shared<NSObject>();
+    int panelTaps = 0, buttonTaps = 0;
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    tap->addTarget(std::weak_ptr<NSObject>(target), [&](UIGestureRecognizer&) { ++panelTaps; });
+    panel->addGestureRecognizer(tap);
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake(20, 20, 60, 40));
+    panel->addSubview(button);
+    button->addAction([&](UIControl&, UIEvent*) { ++buttonTaps; }, UIControlEventTouchUpInside);
+
+    fingers->tap({ 50, 40 });
+    EXPECT_EQ(buttonTaps, 1);
+    EXPECT_EQ(panelTaps, 0);
+    fingers->tap({ 150, 150 });
+    EXPECT_EQ(panelTaps, 1) << "the panel's own area still takes its taps";
+}
