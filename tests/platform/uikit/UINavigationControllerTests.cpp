@@ -124,19 +124,22 @@ TEST_F(NavigationTest, HiddenBarGivesTheContentTheWholeView)
 
 TEST_F(NavigationTest, EdgeSwipePopsUnlessTheRecogniserIsDisabled)
 {
-    auto b = make("B");
-    navigation->pushViewController(b, false);
-    auto swipe = [&] {
-        fingers->down(1, CGPointMake(5, 300));
-        for (int x = 25; x <= 245; x += 20)
+    auto swipe = [&](CGFloat fromX) {
+        fingers->down(1, CGPointMake(fromX, 300));
+        for (CGFloat x = fromX + 20; x <= fromX + 240; x += 20)
             fingers->move(1, CGPointMake(x, 300));
         fingers->up(1);
         advance(1);
     };
-    navigation->interactivePopGestureRecognizer()->setEnabled(false);
-    swipe();
+    auto b = make("B");
+    navigation->pushViewController(b, false);
+    // Only a swipe that starts at the left edge pops.
+    swipe(100);
     EXPECT_EQ(navigation->topViewController(), b);
-    navigation->interactivePopGestureRecognizer()->setEnabled(true);
-    swipe();
+    swipe(5);
     EXPECT_EQ(navigation->topViewController(), a);
+    navigation->pushViewController(b, false);
+    navigation->interactivePopGestureRecognizer()->setEnabled(false);
+    swipe(5);
+    EXPECT_EQ(navigation->topViewController(), b);
 }
