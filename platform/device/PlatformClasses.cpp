@@ -9,6 +9,7 @@
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/UIKitControllerClasses.h"
 #include "platform/uikit/UIKitControlsClasses.h"
+#include "platform/uikit/UIKitScrollClasses.h"
 
 #include <mutex>
 
@@ -22,6 +23,7 @@ void qvRegisterPlatformClasses()
         qvRegisterTextClasses();
         qvRegisterUIKitClasses();
         qvRegisterUIKitControlClasses();
+        qvRegisterUIKitScrollClasses();
         qvRegisterUIKitControllerClasses();
         qvRegisterImagingClasses();
         qvRegisterServicesClasses();
