@@ -1,8 +1,11 @@
 #include "editor/framework/EditorClasses.h"
 
+#include "editor/framework/QVImageEditor.h"
 #include "editor/framework/QVImageEditorTheme.h"
+#include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVImageToolBase.h"
 #include "editor/framework/QVImageToolInfo.h"
+#include "editor/framework/QVToolbarMenuItem.h"
 #include "editor/tools/adjustment/QVAdjustmentTool.h"
 #include "editor/tools/blur/QVBlurTool.h"
 #include "editor/tools/clipping/QVClippingTool.h"
@@ -41,6 +44,11 @@ void qvRegisterEditorClasses()
         Class object = NSObject::staticClass();
         runtime.registerClass<QVImageEditorTheme>("QVImageEditorTheme", object);
         runtime.registerClass<QVImageToolInfo>("QVImageToolInfo", object);
+        runtime.registerClass<QVToolbarMenuItem>("QVToolbarMenuItem", UIView::staticClass());
+        runtime.registerClass<QVImageEditor>("QVImageEditor", UIViewController::staticClass());
+        // The root of the tool tree; its node answers the name "QVImageEditor".
+        runtime.registerClass<QVImageEditorViewController, QVImageEditorViewControllerClass>(
+            "QVImageEditorViewController", QVImageEditor::staticClass(), { kQVImageToolProtocol });
         runtime.registerClass<QVImageToolBase, QVImageToolBaseClass>(
             "QVImageToolBase", object, { kQVImageToolProtocol });
         runtime.registerClass<QVFilterBase, QVFilterBaseClass>(

@@ -78,6 +78,10 @@ public:
     // `generation` is still its latest. Holds neither the editor nor the tool meanwhile.
     void deliverIfCurrent(
         const std::shared_ptr<QVImageToolBase>& tool, uint64_t generation, std::function<void()> deliver);
+    // The same without holding the editor or the tool: safe where the caller must not become their last owner
+    // (a worker thread). `tool` is the tool object as any NSObject.
+    static void deliverIfCurrent(std::weak_ptr<QVImageEditorViewController> editor, std::weak_ptr<NSObject> tool,
+        uint64_t generation, std::function<void()> deliver);
 
     // Tool switching and finishing.
     // Action of every tile of the editor's menu: fades the tile, then starts its node's tool.
@@ -90,11 +94,11 @@ public:
     void swapMenuViewWithEditting(bool editting);
     void swapNavigationBarWithEditting(bool editting);
     // OK: adopts the tool's result. Back: discards what the tool previewed.
-    void pushedDoneBtn(const std::shared_ptr<UIBarButtonItem>& sender);
-    void pushedCancelBtn(const std::shared_ptr<UIBarButtonItem>& sender);
+    void pushedDoneBtn(UIBarButtonItem* sender);
+    void pushedCancelBtn(UIBarButtonItem* sender);
     // Cancel and Done of the editor: the delegate when it answers, else the editor dismisses itself.
-    void pushedCloseBtn(const std::shared_ptr<UIBarButtonItem>& sender);
-    void pushedFinishBtn(const std::shared_ptr<UIBarButtonItem>& sender);
+    void pushedCloseBtn(UIBarButtonItem* sender);
+    void pushedFinishBtn(UIBarButtonItem* sender);
 
     // Layout passes; each runs again on rotation.
     void initNavigationBar();
@@ -102,7 +106,7 @@ public:
     void initImageScrollView();
     // Lays the tiles of the available tools into the menu, one per tool, in menu order.
     void setMenuView();
-    void orientationChanged(const NSNotification& notification);
+    void orientationChanged(const std::shared_ptr<NSNotification>& notification);
 
     // Also retitles the root node.
     void setTitle(std::string title) override;
@@ -139,14 +143,13 @@ private:
     std::shared_ptr<UIImageView> m_imageView;
     std::weak_ptr<UIScrollView> m_menuView;
     std::shared_ptr<QVImageToolBase> m_currentTool;
-    // Adapters that answer the scroll view's and the bar's delegate questions for the editor.
-    std::shared_ptr<NSObject> m_scrollViewDelegate;
-    std::shared_ptr<NSObject> m_navigationBarDelegate;
+    // Answers the scroll view's and the bar's delegate questions for the editor.
+    std::shared_ptr<qv::QVImageEditorViewControllerHelpers> m_helpers;
     // The tiles of the last setMenuView, removed by the next one.
     std::vector<std::weak_ptr<UIView>> m_menuItems;
     // Font files registered while on screen, unregistered on the way off.
     std::vector<std::string> m_registeredFontFiles;
-    std::shared_ptr<NSObject> m_orientationObserver;
+    bool m_observingOrientation { false };
     std::atomic<uint64_t> m_generation { 0 };
     uint64_t m_generationCounter { 0 };
 };

@@ -1,26 +1,11 @@
 #include "editor/framework/QVImageToolBase.h"
 
 #include "editor/framework/QVImageEditorTheme.h"
+#include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIDevice+SystemVersion.h"
+#include "platform/uikit/UIImageView.h"
 
 #include <array>
-#include <mutex>
-
-namespace {
-
-std::mutex& readerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-QVImageToolBase::ShownImageReader& shownImageReader()
-{
-    static QVImageToolBase::ShownImageReader reader;
-    return reader;
-}
-
-} // namespace
 
 void QVImageToolBase::initWithImageEditor(
     std::weak_ptr<QVImageEditorViewController> editor, std::weak_ptr<QVImageToolInfo> toolInfo)
@@ -34,20 +19,36 @@ void QVImageToolBase::executeWithCompletionBlock(QVImageToolCompletionBlock comp
     if (!completionBlock)
         return;
     std::shared_ptr<UIImage> image;
-    ShownImageReader reader;
-    {
-        std::lock_guard lock(readerLock());
-        reader = shownImageReader();
-    }
-    if (auto editor = m_editor.lock(); editor && reader)
-        image = reader(*editor);
+    if (auto editor = m_editor.lock(); editor && editor->imageView())
+        image = editor->imageView()->image();
     completionBlock(std::move(image), nullptr, Value());
 }
 
-void QVImageToolBase::setShownImageReader(ShownImageReader reader)
+uint64_t QVImageToolBase::beginRender()
 {
-    std::lock_guard lock(readerLock());
-    shownImageReader() = std::move(reader);
+    auto editor = m_editor.lock();
+    uint64_t generation = editor ? editor->beginGeneration(*this) : 0;
+    if (generation)
+        m_generation = generation;
+    return generation;
+}
+
+bool QVImageToolBase::isCurrentGeneration(uint64_t generation) const
+{
+    auto editor = m_editor.lock();
+    return editor && editor->isCurrent(*this, generation);
+}
+
+void QVImageToolBase::deliverIfCurrent(uint64_t generation, std::function<void()> deliver)
+{
+    // Neither the editor nor the tool is locked here: this may run on a worker thread, which must never end up
+    // releasing them.
+    QVImageEditorViewController::deliverIfCurrent(m_editor, weak_from_this(), generation, std::move(deliver));
+}
+
+void QVImageToolBase::RenderTicket::deliver(std::function<void()> deliver) const
+{
+    QVImageEditorViewController::deliverIfCurrent(editor, tool, generation, std::move(deliver));
 }
 
 std::shared_ptr<UIImage> QVImageToolBase::imageForKey(const std::string&, const std::string& defaultImageName) const

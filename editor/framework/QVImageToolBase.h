@@ -56,6 +56,22 @@ public:
     // still its latest.
     void deliverIfCurrent(uint64_t generation, std::function<void()> deliver);
 
+    // What a worker carries to hand a result back: it holds neither the tool nor the editor, so a worker that
+    // finishes after the tool ended cannot keep them alive or release them off the main thread.
+    struct RenderTicket {
+        std::weak_ptr<QVImageEditorViewController> editor;
+        std::weak_ptr<NSObject> tool;
+        uint64_t generation { 0 };
+        // From any thread: runs `deliver` on the main queue if the ticket is still current by then.
+        void deliver(std::function<void()> deliver) const;
+    };
+    // A ticket for a new render (beginRender), or for `generation`.
+    RenderTicket beginRenderTicket() { return renderTicket(beginRender()); }
+    RenderTicket renderTicket(uint64_t generation)
+    {
+        return { m_editor, std::weak_ptr<NSObject>(weak_from_this()), generation };
+    }
+
 private:
     std::weak_ptr<QVImageEditorViewController> m_editor;
     std::weak_ptr<QVImageToolInfo> m_toolInfo;

@@ -45,14 +45,19 @@ public:
     void setTitle(const std::string& title);
     std::shared_ptr<UIImage> iconImage() const;
     void setIconImage(std::shared_ptr<UIImage> image);
-    const std::shared_ptr<UIImageView>& iconView() const { return m_iconView; }
-    const std::shared_ptr<UILabel>& titleLabel() const { return m_titleLabel; }
+    const std::shared_ptr<UIImageView>& iconView() const;
+    const std::shared_ptr<UILabel>& titleLabel() const;
 
     bool selected() const { return m_selected; }
     // Selected tiles take the theme's selected-button colour as background, others the clear colour.
     virtual void setSelected(bool selected);
     // Also dims the tile: alpha 1.0 when enabled, 0.3 when disabled.
     void setUserInteractionEnabled(bool enabled);
+
+protected:
+    void didMoveToSuperview() override;
+    // Subviews join the tile once it is owned by a shared pointer (not possible from the constructor).
+    void attachSubviews();
 
 private:
     void layoutTile(CGFloat width);
