@@ -230,9 +230,11 @@ double statusMegabytes(const char* field)
 }
 
 // Peak resident memory of one full-size bloom render (the heaviest recipe: two reads of the photo, a blur and a
-// blend), photo included, measured before anything else has grown the process.
+// blend), measured before anything else has grown the process. The photo is the render's input and is made first,
+// so the figure is the output plus the working memory.
 double peakFullRenderMegabytes()
 {
+    benchmark::DoNotOptimize(photoImage());
     std::ofstream("/proc/self/clear_refs") << "5";
     const double before = statusMegabytes("VmRSS:");
     {

@@ -58,6 +58,7 @@ AffineNode::AffineNode(ImageNodePtr input, const CGAffineTransform& t, const Int
     double lx = std::hypot(m_inverse.a, m_inverse.b), ly = std::hypot(m_inverse.c, m_inverse.d);
     m_tapsX = std::clamp(int(std::ceil(lx - 1e-6)), 1, kMaxTaps);
     m_tapsY = std::clamp(int(std::ceil(ly - 1e-6)), 1, kMaxTaps);
+    m_axisAligned = m_inverse.b == 0 && m_inverse.c == 0;
 }
 
 void AffineNode::render(const IntRect& region, float* out) const
@@ -101,6 +102,10 @@ void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride)
         }
         return;
     }
+    if (m_axisAligned) {
+        renderSeparable(region, out, outStride);
+        return;
+    }
     auto source = renderRegion(*m_input, roi);
     const auto& m = m_inverse;
     kernels::ResampleRow row;
@@ -116,6 +121,88 @@ void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride)
         row.v0 = float(p.y - roi.y);
         kernels::affineResampleRow(
             source.data(), roi.width, roi.height, row, region.width, out + size_t(j) * outStride);
+    }
+}
+
+namespace {
+
+// The footprint of output pixels along one axis: pixel i's taps at c_i + f_a * step (c_i = start + i * step, in
+// source buffer units), each a linear interpolation between two source pixels, summed per source pixel into a
+// window of `width` weights from first[i]. Taps outside 0..length contribute nothing, as transparent pixels would.
+struct AxisFootprint {
+    int width { 0 };
+    std::vector<int> first;
+    std::vector<float> weights;
+};
+
+AxisFootprint axisFootprint(float start, float step, int taps, float tapWeight, int n, int length)
+{
+    AxisFootprint f;
+    f.width = std::min(length, int(std::ceil(std::fabs(step))) + 3);
+    f.first.resize(size_t(n));
+    f.weights.assign(size_t(n) * size_t(f.width), 0.0f);
+    for (int i = 0; i < n; ++i) {
+        const float c = start + float(i) * step;
+        float lowest = c + ((0.5f / float(taps)) - 0.5f) * step,
+              highest = c + ((float(taps) - 0.5f) / float(taps) - 0.5f) * step;
+        int first = int(std::floor(std::min(lowest, highest) - 0.5f));
+        first = std::clamp(first, 0, length - f.width);
+        f.first[size_t(i)] = first;
+        float* w = f.weights.data() + size_t(i) * size_t(f.width);
+        for (int a = 0; a < taps; ++a) {
+            float t = c + ((float(a) + 0.5f) / float(taps) - 0.5f) * step - 0.5f;
+            if (!(t > -2.0f && t < float(length) + 1.0f))
+                continue;
+            int x0 = int(std::floor(t));
+            float frac = t - float(x0);
+            if (x0 >= 0 && x0 < length && x0 - first < f.width)
+                w[x0 - first] += tapWeight * (1.0f - frac);
+            if (x0 + 1 >= 0 && x0 + 1 < length && x0 + 1 - first < f.width)
+                w[x0 + 1 - first] += tapWeight * frac;
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+void AffineNode::renderSeparable(const IntRect& region, float* out, size_t outStride) const
+{
+    // Without rotation the footprint of taps x taps bilinear samples is a product of one footprint per axis: filter
+    // the source rows across, then combine rows, instead of gathering every sample.
+    const auto& m = m_inverse;
+    CGRect pre = CGRectApplyAffineTransform(region.cgRect(), m);
+    IntRect roi = IntRect::enclosing(pre).inflated(2, 2).intersected(m_input->extent().inflated(1, 1));
+    CGPoint origin = CGPointApplyAffineTransform(CGPointMake(region.x + 0.5, region.y + 0.5), m);
+    const float u0 = float(origin.x - roi.x), v0 = float(origin.y - roi.y);
+    AxisFootprint across = axisFootprint(u0, float(m.a), m_tapsX, 1.0f, region.width, roi.width);
+    AxisFootprint down
+        = axisFootprint(v0, float(m.d), m_tapsY, 1.0f / float(m_tapsX * m_tapsY), region.height, roi.height);
+
+    // Only the source rows some output row reads.
+    int rowLow = roi.height, rowHigh = 0;
+    for (int j = 0; j < region.height; ++j) {
+        rowLow = std::min(rowLow, down.first[size_t(j)]);
+        rowHigh = std::max(rowHigh, down.first[size_t(j)] + down.width);
+    }
+    const int rows = rowHigh - rowLow;
+    std::vector<float> filtered(size_t(rows) * size_t(region.width) * 4);
+    constexpr int kBand = 8;
+    std::vector<float> band(size_t(kBand) * size_t(roi.width) * 4);
+    for (int r = 0; r < rows; r += kBand) {
+        const int count = std::min(kBand, rows - r);
+        m_input->render({ roi.x, roi.y + rowLow + r, roi.width, count }, band.data());
+        for (int k = 0; k < count; ++k)
+            kernels::weightedPixelSums(band.data() + size_t(k) * size_t(roi.width) * 4, across.first.data(),
+                across.weights.data(), across.width, region.width,
+                filtered.data() + size_t(r + k) * size_t(region.width) * 4);
+    }
+    std::vector<const float*> taps(size_t(down.width));
+    for (int j = 0; j < region.height; ++j) {
+        for (int k = 0; k < down.width; ++k)
+            taps[size_t(k)] = filtered.data() + size_t(down.first[size_t(j)] - rowLow + k) * size_t(region.width) * 4;
+        kernels::weightedRowSum(taps.data(), down.weights.data() + size_t(j) * size_t(down.width), down.width,
+            region.width * 4, out + size_t(j) * outStride);
     }
 }
 

@@ -20,12 +20,14 @@ public:
 private:
     void renderPart(const IntRect& region, float* out, size_t outStride) const;
     void renderPixelByTaps(const IntRect& region, float* out) const;
+    void renderSeparable(const IntRect& region, float* out, size_t outStride) const;
 
     ImageNodePtr m_input;
     CGAffineTransform m_transform;
     CGAffineTransform m_inverse;
     int m_tapsX { 1 }, m_tapsY { 1 };
     bool m_integerTranslation { false };
+    bool m_axisAligned { false };
 };
 
 } // namespace qv

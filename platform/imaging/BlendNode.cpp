@@ -29,7 +29,8 @@ void BlendNode::prepare() const
 void BlendNode::render(const IntRect& region, float* out) const
 {
     m_image->render(region, out);
-    auto glow = renderRegion(*m_glow, region);
+    ScratchFloats glow(size_t(region.area()) * 4);
+    m_glow->render(region, glow.data());
     const size_t stride = size_t(region.width) * 4;
     for (int y = 0; y < region.height; ++y) {
         if (m_mode == Mode::Bloom)

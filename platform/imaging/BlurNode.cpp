@@ -2,6 +2,7 @@
 
 #include "platform/imaging/kernels/Kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -48,16 +49,20 @@ BlurNode::Reduced BlurNode::blurCells(int i0, int j0, int i1, int j1) const
     if (f == 1) {
         cells = renderRegion(*m_input, full);
     } else {
-        cells.resize(size_t(cw) * size_t(ch) * 4);
-        // A band of rows at a time keeps the full-size buffer small.
-        const int bandCells = std::max(1, 64 / f);
-        for (int j = 0; j < ch; j += bandCells) {
-            int rows = std::min(bandCells, ch - j);
-            IntRect band { full.x, full.y + j * f, full.width, rows * f };
-            auto pixels = renderRegion(*m_input, band);
-            kernels::downsampleBox(
-                pixels.data(), full.width * 4, cells.data() + size_t(j) * size_t(cw) * 4, cw, rows, f);
+        cells.assign(size_t(cw) * size_t(ch) * 4, 0.0f);
+        // Sixteen full-size rows at a time keep the full-size buffer small whatever the reduction.
+        constexpr int kBandRows = 16;
+        std::vector<float> pixels(size_t(kBandRows) * size_t(full.width) * 4);
+        for (int r = 0; r < full.height; r += kBandRows) {
+            const int rows = std::min(kBandRows, full.height - r);
+            m_input->render({ full.x, full.y + r, full.width, rows }, pixels.data());
+            for (int t = 0; t < rows; ++t)
+                kernels::accumulateBox(pixels.data() + size_t(t) * size_t(full.width) * 4, full.width * 4, 1,
+                    cells.data() + size_t((r + t) / f) * size_t(cw) * 4, cw, f);
         }
+        const float norm = 1.0f / float(f * f);
+        for (auto& v : cells)
+            v *= norm;
     }
 
     // Horizontal pass, then vertical.
@@ -92,13 +97,25 @@ void BlurNode::upsample(const Reduced& cells, int i0, int j0, const IntRect& reg
                 size_t(region.width) * 4 * sizeof(float));
         return;
     }
+    std::vector<int> columns(size_t(region.width) * 2);
+    std::vector<float> fractions(size_t(region.width));
+    for (int x = 0; x < region.width; ++x) {
+        float u = (float(region.x + x - m_extent.x) + 0.5f) / f - float(i0);
+        float fx = u - 0.5f, x0f = std::floor(fx);
+        int x0 = int(x0f);
+        columns[size_t(2 * x)] = std::clamp(x0, 0, cells.width - 1);
+        columns[size_t(2 * x + 1)] = std::clamp(x0 + 1, 0, cells.width - 1);
+        fractions[size_t(x)] = fx - x0f;
+    }
     for (int y = 0; y < region.height; ++y) {
         float v = (float(region.y + y - m_extent.y) + 0.5f) / f - float(j0);
-        float* row = out + size_t(y) * size_t(region.width) * 4;
-        for (int x = 0; x < region.width; ++x) {
-            float u = (float(region.x + x - m_extent.x) + 0.5f) / f - float(i0);
-            kernels::sampleBilinearClamped(cells.pixels.data(), cells.width, cells.height, u, v, row + 4 * x);
-        }
+        float fy = v - 0.5f, y0f = std::floor(fy);
+        int y0 = int(y0f);
+        const float* row0 = cells.pixels.data() + size_t(std::clamp(y0, 0, cells.height - 1)) * size_t(cells.width) * 4;
+        const float* row1
+            = cells.pixels.data() + size_t(std::clamp(y0 + 1, 0, cells.height - 1)) * size_t(cells.width) * 4;
+        kernels::upsampleRow(row0, row1, fy - y0f, columns.data(), fractions.data(), region.width,
+            out + size_t(y) * size_t(region.width) * 4);
     }
 }
 

@@ -98,7 +98,13 @@ Matrix tintMatrix(float r, float g, float b) { return { r, 0, 0, 0, 0, g, 0, 0, 
 
 ImageNodePtr withMatrix(const ImageNodePtr& input, const Matrix& m)
 {
-    return PixelNode::make(input, [m](float* px, int n, int, int) { kernels::colorMatrix(px, n, m.data()); });
+    // A scale of each channel (no mixing, no offset) maps the channels on their own.
+    bool diagonal = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            diagonal = diagonal && (r == c || m[size_t(4 * r + c)] == 0);
+    return PixelNode::make(
+        input, [m](float* px, int n, int, int) { kernels::colorMatrix(px, n, m.data()); }, diagonal);
 }
 
 // A per-channel function of straight linear colour, applied through a table.
@@ -113,7 +119,7 @@ template<class F> ImageNodePtr withChannelFunction(const ImageNodePtr& input, F 
         [](float v, const void* context) { return static_cast<const Holder*>(context)->function(v); }, holder.get(),
         nearest);
     return PixelNode::make(
-        input, [holder](float* px, int n, int, int) { kernels::channelCurve(px, n, holder->curve); });
+        input, [holder](float* px, int n, int, int) { kernels::channelCurve(px, n, holder->curve); }, true);
 }
 
 ImageNodePtr withEncodedCurve(const ImageNodePtr& input, std::vector<float> table)

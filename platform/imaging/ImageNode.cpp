@@ -1,7 +1,12 @@
 #include "platform/imaging/ImageNode.h"
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace qv {
 
@@ -63,6 +68,30 @@ IntRect IntRect::enclosing(const CGRect& r)
     return { int(x0), int(y0), int(x1 - x0), int(y1 - y0) };
 }
 
+namespace {
+// Buffers beyond this size are given back after use rather than kept for the next tile.
+constexpr size_t kKeptScratchFloats = size_t(1) << 20;
+thread_local std::vector<std::vector<float>> scratchStack;
+thread_local size_t scratchDepth = 0;
+} // namespace
+
+ScratchFloats::ScratchFloats(size_t count)
+{
+    if (scratchStack.size() <= scratchDepth)
+        scratchStack.resize(scratchDepth + 1);
+    auto& buffer = scratchStack[scratchDepth++];
+    if (buffer.size() < count)
+        buffer.resize(count);
+    m_data = buffer.data();
+}
+
+ScratchFloats::~ScratchFloats()
+{
+    auto& buffer = scratchStack[--scratchDepth];
+    if (buffer.size() > kKeptScratchFloats)
+        std::vector<float>().swap(buffer);
+}
+
 std::vector<float> renderRegion(const ImageNode& node, const IntRect& region)
 {
     std::vector<float> buffer(size_t(region.area()) * 4);
@@ -89,6 +118,110 @@ void clearOutside(float* buffer, const IntRect& region, const IntRect& keep)
     }
 }
 
+namespace {
+
+// The render threads. The caller always works through the items itself and helpers join as they wake, so a render
+// never waits for a thread the system has not scheduled yet (on a busy machine a team barrier would), and a call
+// from a render thread, nested or not, cannot deadlock.
+class RenderPool {
+public:
+    static RenderPool& shared()
+    {
+        static RenderPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+        return pool;
+    }
+
+    explicit RenderPool(unsigned helpers)
+    {
+        for (unsigned i = 0; i < helpers; ++i)
+            m_threads.emplace_back([this] { helperLoop(); });
+    }
+    ~RenderPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads)
+            t.join();
+    }
+
+    int threadCount() const { return int(m_threads.size()) + 1; }
+
+    void run(int count, const std::function<void(int)>& body)
+    {
+        auto job = std::make_shared<Job>();
+        job->count = count;
+        job->body = &body;
+        const int helpers = std::min(int(m_threads.size()), count - 1);
+        if (helpers > 0) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_jobs.push_back(job);
+            }
+            for (int i = 0; i < helpers; ++i)
+                m_wake.notify_one();
+        }
+        job->work();
+        if (helpers > 0) {
+            std::lock_guard lock(m_mutex);
+            std::erase(m_jobs, job);
+        }
+        std::unique_lock lock(job->mutex);
+        job->done.wait(lock, [&] { return job->finished == job->count; });
+    }
+
+private:
+    struct Job {
+        std::atomic<int> next { 0 };
+        int count { 0 };
+        // Touched only while an item is held; the caller waits for every item, so it is alive then.
+        const std::function<void(int)>* body { nullptr };
+        std::mutex mutex;
+        std::condition_variable done;
+        int finished { 0 };
+
+        void work()
+        {
+            for (;;) {
+                int index = next.fetch_add(1);
+                if (index >= count)
+                    return;
+                (*body)(index);
+                std::lock_guard lock(mutex);
+                if (++finished == count)
+                    done.notify_all();
+            }
+        }
+    };
+
+    void helperLoop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                return;
+            auto job = m_jobs.front();
+            lock.unlock();
+            job->work();
+            lock.lock();
+            std::erase(m_jobs, job);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_jobs;
+    std::vector<std::thread> m_threads;
+    bool m_stopping { false };
+};
+
+} // namespace
+
+int imagingThreadCount() { return RenderPool::shared().threadCount(); }
+
 void imagingParallelFor(int count, const std::function<void(int)>& body)
 {
     if (count <= 0)
@@ -97,9 +230,7 @@ void imagingParallelFor(int count, const std::function<void(int)>& body)
         body(0);
         return;
     }
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int i = 0; i < count; ++i)
-        body(i);
+    RenderPool::shared().run(count, body);
 }
 
 } // namespace qv

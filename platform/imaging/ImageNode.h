@@ -52,11 +52,27 @@ protected:
 
 using ImageNodePtr = std::shared_ptr<const ImageNode>;
 
+// A float buffer of the calling thread, kept between tiles so renders do not allocate per tile. Nested renders on
+// one thread each get their own.
+class ScratchFloats {
+public:
+    explicit ScratchFloats(size_t count);
+    ~ScratchFloats();
+    ScratchFloats(const ScratchFloats&) = delete;
+    ScratchFloats& operator=(const ScratchFloats&) = delete;
+    float* data() const { return m_data; }
+
+private:
+    float* m_data { nullptr };
+};
+
 // Renders a region of a node into a fresh buffer.
 std::vector<float> renderRegion(const ImageNode& node, const IntRect& region);
 // Zeroes the buffer rows/columns of `region` that lie outside `keep`.
 void clearOutside(float* buffer, const IntRect& region, const IntRect& keep);
-// Runs body(i) for i in 0..count-1 over every core.
+// Runs body(i) for i in 0..count-1 over every core, the calling thread included; returns when all are done.
 void imagingParallelFor(int count, const std::function<void(int)>& body);
+// The threads imagingParallelFor spreads over, the caller's included.
+int imagingThreadCount();
 
 } // namespace qv

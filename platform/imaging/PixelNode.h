@@ -13,17 +13,27 @@ using PixelOp = std::function<void(float* rgba, int n, int x, int y)>;
 // sits in cache, instead of one pass over the image per stage.
 class PixelNode final : public ImageNode {
 public:
-    static ImageNodePtr make(ImageNodePtr input, PixelOp op);
+    // `separable`: on opaque pixels the stage maps each colour channel on its own, whatever the position, and keeps
+    // alpha at 1. A run of such stages over an 8-bit source renders through one table per channel.
+    static ImageNodePtr make(ImageNodePtr input, PixelOp op, bool separable = false);
 
     void render(const IntRect& region, float* out) const override;
     void prepare() const override { m_input->prepare(); }
-    size_t stageCount() const { return m_ops.size(); }
+    size_t stageCount() const { return m_stages.size(); }
+    const ImageNodePtr& input() const { return m_input; }
+    bool isSeparable() const;
+    // Every stage in order over one span.
+    void apply(float* rgba, int n, int x, int y) const;
 
-    PixelNode(ImageNodePtr input, std::vector<PixelOp> ops);
+    struct Stage {
+        PixelOp op;
+        bool separable { false };
+    };
+    PixelNode(ImageNodePtr input, std::vector<Stage> stages);
 
 private:
     ImageNodePtr m_input;
-    std::vector<PixelOp> m_ops;
+    std::vector<Stage> m_stages;
 };
 
 } // namespace qv

@@ -1,34 +1,191 @@
 #include "platform/imaging/Renderer.h"
 
+#include "platform/imaging/PixelNode.h"
+#include "platform/imaging/SourceNode.h"
 #include "platform/imaging/kernels/Kernels.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 namespace qv {
+
+namespace {
+
+// Outputs from this size on are faulted in by every core before they are filled, on huge pages where the kernel
+// offers them: faulting tens of megabytes page by page on one thread costs more than most renders.
+constexpr size_t kPrefaultBytes = size_t(8) << 20;
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+constexpr int kRowChunk = 256;
+
+std::vector<uint8_t> zeroedOutput(size_t size)
+{
+    std::vector<uint8_t> bytes;
+    if (size >= kPrefaultBytes) {
+        bytes.reserve(size);
+        const uintptr_t start = uintptr_t(bytes.data()), end = start + size;
+        const uintptr_t hugeStart = (start + kHugePage - 1) & ~(kHugePage - 1), hugeEnd = end & ~(kHugePage - 1);
+        if (hugeEnd > hugeStart)
+            madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        const uintptr_t pageStart = (start + 4095) & ~uintptr_t(4095), pageEnd = end & ~uintptr_t(4095);
+        if (pageEnd > pageStart) {
+            const uintptr_t chunk = kHugePage;
+            const int chunks = int((pageEnd - pageStart + chunk - 1) / chunk);
+            // Failure (an older kernel) only means the pages fault in later, as they would have anyway.
+            imagingParallelFor(chunks, [&](int i) {
+                uintptr_t a = pageStart + uintptr_t(i) * chunk, b = std::min(pageEnd, a + chunk);
+                madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+            });
+        }
+#endif
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+// A run of per-pixel stages (possibly none) straight over an 8-bit bitmap: rendered row by row from the bitmap to
+// the output, with no tile buffer.
+struct RowPlan {
+    const SourceNode* source { nullptr };
+    const PixelNode* stages { nullptr };
+};
+
+std::optional<RowPlan> rowPlanFor(const ImageNodePtr& node)
+{
+    if (auto source = dynamic_cast<const SourceNode*>(node.get()))
+        return RowPlan { source, nullptr };
+    if (auto stages = dynamic_cast<const PixelNode*>(node.get()))
+        if (auto source = dynamic_cast<const SourceNode*>(stages->input().get()))
+            return RowPlan { source, stages };
+    return std::nullopt;
+}
+
+// Per-channel 8-bit tables of a separable run, made by running the stages themselves on every grey code, so they
+// agree with the float path to the bit. Indexed by the output's byte order: blue, green, red.
+using ChannelTables = std::array<std::array<uint8_t, 256>, 3>;
+
+ChannelTables channelTables(const PixelNode* stages)
+{
+    const float* lin = kernels::srgb8ToLinearTable();
+    std::vector<float> greys(256 * 4);
+    for (int v = 0; v < 256; ++v) {
+        greys[size_t(4 * v)] = greys[size_t(4 * v + 1)] = greys[size_t(4 * v + 2)] = lin[v];
+        greys[size_t(4 * v + 3)] = 1.0f;
+    }
+    if (stages)
+        stages->apply(greys.data(), 256, 0, 0);
+    ChannelTables tables;
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 3; ++c)
+            tables[size_t(c)][size_t(v)] = kernels::linearToSrgb8(greys[size_t(4 * v + 2 - c)]);
+    return tables;
+}
+
+// True when every pixel of the span is opaque, so the tables apply.
+bool opaqueSpan(const uint8_t* src, kernels::Layout8 layout, int n)
+{
+    if (layout == kernels::Layout8::BGRX || layout == kernels::Layout8::Grey)
+        return true;
+    unsigned all = 255;
+    for (int i = 0; i < n; ++i)
+        all &= src[4 * i + 3];
+    return all == 255;
+}
+
+void tableSpan(const uint8_t* src, kernels::Layout8 layout, int n, const ChannelTables& t, uint8_t* dst)
+{
+    if (layout == kernels::Layout8::Grey) {
+        for (int i = 0; i < n; ++i) {
+            dst[4 * i] = t[0][src[i]];
+            dst[4 * i + 1] = t[1][src[i]];
+            dst[4 * i + 2] = t[2][src[i]];
+            dst[4 * i + 3] = 255;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        dst[4 * i] = t[0][src[4 * i]];
+        dst[4 * i + 1] = t[1][src[4 * i + 1]];
+        dst[4 * i + 2] = t[2][src[4 * i + 2]];
+        dst[4 * i + 3] = 255;
+    }
+}
+
+void renderRows(const RowPlan& plan, const IntRect& rect, uint8_t* bytes, size_t stride)
+{
+    const IntRect inside = rect.intersected(plan.source->extent());
+    std::optional<ChannelTables> tables;
+    if (!plan.stages || plan.stages->isSeparable())
+        tables = channelTables(plan.stages);
+    const int band = std::max(1, 16384 / inside.width);
+    const int bands = (inside.height + band - 1) / band;
+    imagingParallelFor(bands, [&](int b) {
+        alignas(64) float buffer[kRowChunk * 4];
+        kernels::Layout8 layout;
+        const int y0 = inside.y + b * band, y1 = std::min(inside.maxY(), y0 + band);
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* row = bytes + size_t(rect.maxY() - 1 - y) * stride + size_t(inside.x - rect.x) * 4;
+            for (int x = 0; x < inside.width; x += kRowChunk) {
+                const int n = std::min(kRowChunk, inside.width - x);
+                const uint8_t* src = plan.source->row8(y, inside.x + x, layout);
+                if (tables && opaqueSpan(src, layout, n)) {
+                    tableSpan(src, layout, n, *tables, row + size_t(x) * 4);
+                    continue;
+                }
+                kernels::unpack8(src, layout, n, buffer);
+                if (plan.stages)
+                    plan.stages->apply(buffer, n, inside.x + x, y);
+                kernels::packPremultipliedBGRA8(buffer, n, row + size_t(x) * 4);
+            }
+        }
+    });
+}
+
+void renderTiles(const ImageNode& node, const IntRect& rect, uint8_t* bytes, size_t stride)
+{
+    // Enough tiles to keep every core busy on small renders too; neighbourhood stages pay a margin per tile, so
+    // tiles stay as tall as that allows.
+    const int columns = (rect.width + Renderer::kTileWidth - 1) / Renderer::kTileWidth;
+    int tileHeight = Renderer::kTileHeight;
+    const int wanted = 3 * imagingThreadCount();
+    while (tileHeight > 64 && columns * ((rect.height + tileHeight - 1) / tileHeight) < wanted)
+        tileHeight /= 2;
+    const int rows = (rect.height + tileHeight - 1) / tileHeight;
+    imagingParallelFor(columns * rows, [&](int index) {
+        IntRect tile { rect.x + (index % columns) * Renderer::kTileWidth, rect.y + (index / columns) * tileHeight, 0,
+            0 };
+        tile.width = std::min(Renderer::kTileWidth, rect.maxX() - tile.x);
+        tile.height = std::min(tileHeight, rect.maxY() - tile.y);
+        if (tile.intersected(node.extent()).isEmpty())
+            return;
+        thread_local std::vector<float> buffer;
+        buffer.resize(size_t(tile.area()) * 4);
+        node.render(tile, buffer.data());
+        for (int y = 0; y < tile.height; ++y) {
+            size_t outputRow = size_t(rect.maxY() - 1 - (tile.y + y));
+            kernels::packPremultipliedBGRA8(buffer.data() + size_t(y) * size_t(tile.width) * 4, tile.width,
+                bytes + outputRow * stride + size_t(tile.x - rect.x) * 4);
+        }
+    });
+}
+
+} // namespace
 
 CGImageRef Renderer::render(const ImageNodePtr& node, const IntRect& rect)
 {
     if (rect.isEmpty() || !imageSizeIsSane(size_t(rect.width), size_t(rect.height)))
         return nullptr;
     const size_t stride = size_t(rect.width) * 4;
-    std::vector<uint8_t> bytes(stride * size_t(rect.height), 0);
+    std::vector<uint8_t> bytes = zeroedOutput(stride * size_t(rect.height));
     if (node && !node->extent().intersected(rect).isEmpty()) {
         node->prepare();
-        const int columns = (rect.width + kTileWidth - 1) / kTileWidth;
-        const int rows = (rect.height + kTileHeight - 1) / kTileHeight;
-        imagingParallelFor(columns * rows, [&](int index) {
-            IntRect tile { rect.x + (index % columns) * kTileWidth, rect.y + (index / columns) * kTileHeight, 0, 0 };
-            tile.width = std::min(kTileWidth, rect.maxX() - tile.x);
-            tile.height = std::min(kTileHeight, rect.maxY() - tile.y);
-            if (tile.intersected(node->extent()).isEmpty())
-                return;
-            thread_local std::vector<float> buffer;
-            buffer.resize(size_t(tile.area()) * 4);
-            node->render(tile, buffer.data());
-            for (int y = 0; y < tile.height; ++y) {
-                size_t outputRow = size_t(rect.maxY() - 1 - (tile.y + y));
-                kernels::packPremultipliedBGRA8(buffer.data() + size_t(y) * size_t(tile.width) * 4, tile.width,
-                    bytes.data() + outputRow * stride + size_t(tile.x - rect.x) * 4);
-            }
-        });
+        if (auto plan = rowPlanFor(node))
+            renderRows(*plan, rect, bytes.data(), stride);
+        else
+            renderTiles(*node, rect, bytes.data(), stride);
     }
     return CGImage::createWithPixels(
         size_t(rect.width), size_t(rect.height), PixelFormat::BGRA, stride, std::move(bytes));

@@ -48,27 +48,30 @@ SourceNode::SourceNode(CGImageRef image, std::shared_ptr<const std::vector<uint8
 {
 }
 
+const uint8_t* SourceNode::row8(int y, int x, kernels::Layout8& layout) const
+{
+    const size_t sourceRow = size_t(m_extent.height - 1 - y);
+    if (m_converted) {
+        layout = kernels::Layout8::PremultipliedBGRA;
+        return m_converted->data() + (sourceRow * size_t(m_extent.width) + size_t(x)) * 4;
+    }
+    layout = *directLayout(m_image->pixelFormat());
+    return m_image->row(sourceRow) + size_t(x) * (layout == kernels::Layout8::Grey ? 1 : 4);
+}
+
 void SourceNode::render(const IntRect& region, float* out) const
 {
     const IntRect inside = region.intersected(m_extent);
     if (inside != region)
-        std::memset(out, 0, size_t(region.area()) * 4 * sizeof(float));
+        clearOutside(out, region, m_extent);
     if (inside.isEmpty())
         return;
-    const int height = m_extent.height;
     const size_t stride = size_t(region.width) * 4;
+    kernels::Layout8 layout;
     for (int y = inside.y; y < inside.maxY(); ++y) {
-        size_t sourceRow = size_t(height - 1 - y);
-        float* dst = out + size_t(y - region.y) * stride + size_t(inside.x - region.x) * 4;
-        if (m_converted) {
-            const uint8_t* src = m_converted->data() + (sourceRow * size_t(m_extent.width) + size_t(inside.x)) * 4;
-            kernels::unpack8(src, kernels::Layout8::PremultipliedBGRA, inside.width, dst);
-        } else {
-            auto layout = *directLayout(m_image->pixelFormat());
-            size_t bpp = layout == kernels::Layout8::Grey ? 1 : 4;
-            const uint8_t* src = m_image->row(sourceRow) + size_t(inside.x) * bpp;
-            kernels::unpack8(src, layout, inside.width, dst);
-        }
+        const uint8_t* src = row8(y, inside.x, layout);
+        kernels::unpack8(
+            src, layout, inside.width, out + size_t(y - region.y) * stride + size_t(inside.x - region.x) * 4);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/CGImage.h"
 #include "platform/imaging/ImageNode.h"
+#include "platform/imaging/kernels/Kernels.h"
 
 namespace qv {
 
@@ -13,6 +14,8 @@ public:
     static ImageNodePtr make(CGImageRef image);
 
     void render(const IntRect& region, float* out) const override;
+    // The 8-bit pixels of row y (extent coordinates, y upwards) from column x on, and their layout.
+    const uint8_t* row8(int y, int x, kernels::Layout8& layout) const;
 
     explicit SourceNode(CGImageRef image, std::shared_ptr<const std::vector<uint8_t>> converted);
 

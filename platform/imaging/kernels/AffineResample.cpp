@@ -1,40 +1,54 @@
 #include "platform/imaging/kernels/Kernels.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace qv::kernels {
 
 namespace {
 
-inline void bilinearAdd(const float* src, int w, int h, float u, float v, float weight, float* acc)
+using Pixel = float __attribute__((vector_size(16)));
+
+inline Pixel load(const float* p)
+{
+    Pixel v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void bilinearAdd(const float* src, int w, int h, float u, float v, float weight, Pixel& acc)
 {
     float fx = u - 0.5f, fy = v - 0.5f;
     if (!(fx > -2.0f && fy > -2.0f && fx < float(w) + 1.0f && fy < float(h) + 1.0f))
         return;
     int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
     float tx = fx - float(x0), ty = fy - float(y0);
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+        // Inside: all four neighbours, no checks.
+        const float* row = src + (size_t(y0) * size_t(w) + size_t(x0)) * 4;
+        float w0 = weight * (1.0f - ty), w1 = weight * ty;
+        acc += (w0 * (1.0f - tx)) * load(row);
+        acc += (w0 * tx) * load(row + 4);
+        acc += (w1 * (1.0f - tx)) * load(row + size_t(w) * 4);
+        acc += (w1 * tx) * load(row + size_t(w) * 4 + 4);
+        return;
+    }
     for (int j = 0; j < 2; ++j) {
         int y = y0 + j;
         if (y < 0 || y >= h)
             continue;
         float wy = weight * (j ? ty : 1.0f - ty);
         const float* row = src + size_t(y) * size_t(w) * 4;
-        if (x0 >= 0 && x0 < w) {
-            float k = wy * (1.0f - tx);
-            for (int c = 0; c < 4; ++c)
-                acc[c] += k * row[4 * x0 + c];
-        }
-        if (x0 + 1 >= 0 && x0 + 1 < w) {
-            float k = wy * tx;
-            for (int c = 0; c < 4; ++c)
-                acc[c] += k * row[4 * (x0 + 1) + c];
-        }
+        if (x0 >= 0 && x0 < w)
+            acc += (wy * (1.0f - tx)) * load(row + 4 * x0);
+        if (x0 + 1 >= 0 && x0 + 1 < w)
+            acc += (wy * tx) * load(row + 4 * (x0 + 1));
     }
 }
 
 } // namespace
 
-void affineResampleRow(const float* src, int w, int h, const ResampleRow& r, int n, float* out)
+QV_KERNEL_CLONES void affineResampleRow(const float* src, int w, int h, const ResampleRow& r, int n, float* out)
 {
     // A footprint of taps x taps bilinear samples spread over the output pixel's preimage approximates the area
     // average a downscale needs; upscales and rotations use one tap.
@@ -42,16 +56,19 @@ void affineResampleRow(const float* src, int w, int h, const ResampleRow& r, int
     const float weight = 1.0f / float(nx * ny);
     for (int i = 0; i < n; ++i) {
         float u = r.u0 + float(i) * r.dux, v = r.v0 + float(i) * r.dvx;
-        float acc[4] = { 0, 0, 0, 0 };
-        for (int b = 0; b < ny; ++b) {
-            float fy = (float(b) + 0.5f) / float(ny) - 0.5f;
-            for (int a = 0; a < nx; ++a) {
-                float fx = (float(a) + 0.5f) / float(nx) - 0.5f;
-                bilinearAdd(src, w, h, u + fx * r.dux + fy * r.duy, v + fx * r.dvx + fy * r.dvy, weight, acc);
+        Pixel acc = { 0, 0, 0, 0 };
+        if (nx == 1 && ny == 1) {
+            bilinearAdd(src, w, h, u, v, 1.0f, acc);
+        } else {
+            for (int b = 0; b < ny; ++b) {
+                float fy = (float(b) + 0.5f) / float(ny) - 0.5f;
+                for (int a = 0; a < nx; ++a) {
+                    float fx = (float(a) + 0.5f) / float(nx) - 0.5f;
+                    bilinearAdd(src, w, h, u + fx * r.dux + fy * r.duy, v + fx * r.dvx + fy * r.dvy, weight, acc);
+                }
             }
         }
-        for (int c = 0; c < 4; ++c)
-            out[4 * i + c] = acc[c];
+        std::memcpy(out + 4 * size_t(i), &acc, sizeof acc);
     }
 }
 

@@ -2,7 +2,7 @@
 
 namespace qv::kernels {
 
-void bloomBlend(float* rgba, const float* glow, int n, float intensity)
+QV_KERNEL_CLONES void bloomBlend(float* __restrict rgba, const float* __restrict glow, int n, float intensity)
 {
     // Screen works on premultiplied values directly, alpha included, so the glow also spreads past the edges.
     for (int i = 0; i < 4 * n; ++i) {

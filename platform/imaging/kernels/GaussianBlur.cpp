@@ -1,6 +1,7 @@
 #include "platform/imaging/kernels/Kernels.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace qv::kernels {
 
@@ -18,28 +19,24 @@ std::vector<float> gaussianTaps(float sigma, int radius)
     return taps;
 }
 
-void convolveRow(const float* src, float* dst, int dstWidth, const std::vector<float>& taps)
+QV_KERNEL_CLONES void convolveRow(
+    const float* __restrict src, float* __restrict dst, int dstWidth, const std::vector<float>& taps)
 {
-    const int count = int(taps.size());
-    for (int x = 0; x < dstWidth; ++x) {
-        float r = 0, g = 0, b = 0, a = 0;
-        const float* s = src + 4 * x;
-        for (int k = 0; k < count; ++k) {
-            float w = taps[size_t(k)];
-            r += w * s[4 * k];
-            g += w * s[4 * k + 1];
-            b += w * s[4 * k + 2];
-            a += w * s[4 * k + 3];
-        }
-        float* d = dst + 4 * x;
-        d[0] = r;
-        d[1] = g;
-        d[2] = b;
-        d[3] = a;
+    // One tap at a time over the whole row: each pass is a plain multiply-add over contiguous floats.
+    const int length = 4 * dstWidth;
+    const float w0 = taps[0];
+    for (int i = 0; i < length; ++i)
+        dst[i] = w0 * src[i];
+    for (size_t k = 1; k < taps.size(); ++k) {
+        const float w = taps[k];
+        const float* s = src + 4 * k;
+        for (int i = 0; i < length; ++i)
+            dst[i] += w * s[i];
     }
 }
 
-void convolveColumns(const float* const* rows, float* dst, int count, const std::vector<float>& taps)
+QV_KERNEL_CLONES void convolveColumns(
+    const float* const* rows, float* __restrict dst, int count, const std::vector<float>& taps)
 {
     const float w0 = taps[0];
     const float* r0 = rows[0];
@@ -47,33 +44,47 @@ void convolveColumns(const float* const* rows, float* dst, int count, const std:
         dst[i] = w0 * r0[i];
     for (size_t k = 1; k < taps.size(); ++k) {
         const float w = taps[k];
-        const float* r = rows[k];
+        const float* __restrict r = rows[k];
         for (int i = 0; i < count; ++i)
             dst[i] += w * r[i];
     }
 }
 
-void downsampleBox(const float* src, int srcStride, float* dst, int dstWidth, int dstHeight, int factor)
+QV_KERNEL_CLONES void accumulateBox(
+    const float* __restrict src, int srcStride, int rows, float* __restrict dst, int dstWidth, int factor)
 {
-    const float norm = 1.0f / float(factor * factor);
-    for (int y = 0; y < dstHeight; ++y) {
-        float* d = dst + size_t(4) * size_t(y) * size_t(dstWidth);
-        for (int i = 0; i < 4 * dstWidth; ++i)
-            d[i] = 0;
-        for (int j = 0; j < factor; ++j) {
-            const float* s = src + size_t(srcStride) * size_t(y * factor + j);
-            for (int x = 0; x < dstWidth; ++x) {
-                const float* sp = s + 4 * x * factor;
-                float acc[4] = { 0, 0, 0, 0 };
-                for (int i = 0; i < factor; ++i)
-                    for (int c = 0; c < 4; ++c)
-                        acc[c] += sp[4 * i + c];
+    for (int j = 0; j < rows; ++j) {
+        const float* s = src + size_t(srcStride) * size_t(j);
+        for (int x = 0; x < dstWidth; ++x) {
+            const float* sp = s + 4 * x * factor;
+            float acc[4] = { 0, 0, 0, 0 };
+            for (int i = 0; i < factor; ++i)
                 for (int c = 0; c < 4; ++c)
-                    d[4 * x + c] += acc[c];
-            }
+                    acc[c] += sp[4 * i + c];
+            for (int c = 0; c < 4; ++c)
+                dst[4 * x + c] += acc[c];
         }
-        for (int i = 0; i < 4 * dstWidth; ++i)
-            d[i] *= norm;
+    }
+}
+
+QV_KERNEL_CLONES void upsampleRow(const float* row0, const float* row1, float ty, const int* columns,
+    const float* fractions, int n, float* __restrict out)
+{
+    using Pixel = float __attribute__((vector_size(16)));
+    auto load = [](const float* p) {
+        Pixel v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    const float wy0 = 1.0f - ty, wy1 = ty;
+    for (int i = 0; i < n; ++i) {
+        const int x0 = columns[2 * i], x1 = columns[2 * i + 1];
+        const float tx = fractions[i];
+        Pixel acc = (wy0 * (1.0f - tx)) * load(row0 + 4 * x0);
+        acc += (wy0 * tx) * load(row0 + 4 * x1);
+        acc += (wy1 * (1.0f - tx)) * load(row1 + 4 * x0);
+        acc += (wy1 * tx) * load(row1 + 4 * x1);
+        std::memcpy(out + 4 * size_t(i), &acc, sizeof acc);
     }
 }
 

@@ -7,6 +7,10 @@
 
 // Pixel kernels of the filter engine: free functions over one span of pixels. Spans hold premultiplied linear-light
 // RGBA floats, four per pixel. The engine decides tiling and threading; a kernel only computes.
+
+// Hot loops are built for the wider vector units too and picked at load time.
+#define QV_KERNEL_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+
 namespace qv::kernels {
 
 using std::size_t;
@@ -16,16 +20,17 @@ using std::size_t;
 // Exact sRGB transfer functions, extended to negative values by odd symmetry and beyond 1 by the same formula.
 float srgbToLinear(float encoded);
 float linearToSrgb(float linear);
-// log2 and exp2 accurate to a few units in the seventh digit; written so that loops over spans vectorise.
+// log2 and exp2 accurate to a few units in the seventh digit; branch-free so that loops over spans vectorise.
 inline float fastLog2(float x)
 {
     uint32_t bits = std::bit_cast<uint32_t>(x);
     int exponent = int((bits >> 23) & 0xFF) - 127;
     float m = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u); // [1, 2)
-    if (m > 1.41421356f) {
-        m *= 0.5f;
-        exponent += 1;
-    }
+    // Every arm is computed before the selects: a conditional float operation would keep the loop scalar.
+    const bool upper = m > 1.41421356f;
+    const float half = m * 0.5f;
+    m = upper ? half : m;
+    exponent += upper ? 1 : 0;
     float s = (m - 1.0f) / (m + 1.0f);
     float s2 = s * s;
     float series = s * (1.0f + s2 * (1.0f / 3 + s2 * (1.0f / 5 + s2 * (1.0f / 7 + s2 * (1.0f / 9)))));
@@ -33,32 +38,49 @@ inline float fastLog2(float x)
 }
 inline float fastExp2(float y)
 {
-    if (y < -126.0f)
-        return 0.0f;
-    if (y > 127.0f)
-        y = 127.0f;
-    float n = float(int(y + (y >= 0 ? 0.5f : -0.5f)));
+    const bool underflow = y < -126.0f;
+    y = y < -126.0f ? -126.0f : (y > 127.0f ? 127.0f : y);
+    float n = __builtin_truncf(y + __builtin_copysignf(0.5f, y)); // to nearest, halves away from zero
     float f = (y - n) * 0.693147181f;
     float p = 1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6 + f * (1.0f / 24 + f * (1.0f / 120 + f * (1.0f / 720))))));
-    return p * std::bit_cast<float>(uint32_t(int(n) + 127) << 23);
+    float r = p * std::bit_cast<float>(uint32_t(int(n) + 127) << 23);
+    return underflow ? 0.0f : r;
 }
 // x^power for x >= 0 (0 for x <= 0).
-inline float fastPow(float x, float power) { return x > 0.0f ? fastExp2(power * fastLog2(x)) : 0.0f; }
+inline float fastPow(float x, float power)
+{
+    const bool positive = x > 0.0f;
+    float r = fastExp2(power * fastLog2(positive ? x : 1.0f));
+    return positive ? r : 0.0f;
+}
 inline float fastSrgbToLinear(float v)
 {
     float a = v < 0 ? -v : v;
-    float r = a <= 0.04045f ? a * (1.0f / 12.92f) : fastPow((a + 0.055f) * (1.0f / 1.055f), 2.4f);
+    float curve = fastPow((a + 0.055f) * (1.0f / 1.055f), 2.4f);
+    float straight = a * (1.0f / 12.92f);
+    float r = a <= 0.04045f ? straight : curve;
     return v < 0 ? -r : r;
 }
 inline float fastLinearToSrgb(float v)
 {
     float a = v < 0 ? -v : v;
-    float r = a <= 0.0031308f ? a * 12.92f : 1.055f * fastPow(a, 1.0f / 2.4f) - 0.055f;
+    float curve = 1.055f * fastPow(a, 1.0f / 2.4f) - 0.055f;
+    float straight = a * 12.92f;
+    float r = a <= 0.0031308f ? straight : curve;
     return v < 0 ? -r : r;
 }
 // 8-bit sRGB code -> linear light (exact, 256 entries).
 const float* srgb8ToLinearTable();
 // Linear light -> 8-bit sRGB code with clamping, through a 65536-entry table.
+inline constexpr int kEncodeTableSize = 65536;
+const uint8_t* linearToSrgb8Table();
+// The table index of a linear value; NaN fails both comparisons and lands on 0.
+inline int encodeIndex(float linear)
+{
+    float c = linear > 0.0f ? (linear < 1.0f ? linear : 1.0f) : 0.0f;
+    return int(c * float(kEncodeTableSize - 1) + 0.5f);
+}
+inline uint8_t linearToSrgb8(float linear, const uint8_t* table) { return table[encodeIndex(linear)]; }
 uint8_t linearToSrgb8(float linear);
 
 // --- alpha -----------------------------------------------------------------------------------------------------
@@ -136,8 +158,13 @@ std::vector<float> gaussianTaps(float sigma, int radius);
 void convolveRow(const float* src, float* dst, int dstWidth, const std::vector<float>& taps);
 // dst = sum_k taps[k] * rows[k], over `count` floats: the vertical pass, one output row at a time.
 void convolveColumns(const float* const* rows, float* dst, int count, const std::vector<float>& taps);
-// Averages factor x factor blocks; src is (dstWidth * factor) x (dstHeight * factor).
-void downsampleBox(const float* src, int srcStride, float* dst, int dstWidth, int dstHeight, int factor);
+// Adds the sums of `factor` pixels across, of each of `rows` source rows, to the dstWidth pixels of dst: the box
+// down-sample, fed a few rows at a time.
+void accumulateBox(const float* src, int srcStride, int rows, float* dst, int dstWidth, int factor);
+// One row of a clamped bilinear upsample: pixel i blends columns[2i], columns[2i+1] by fractions[i] across and the
+// two rows by ty.
+void upsampleRow(
+    const float* row0, const float* row1, float ty, const int* columns, const float* fractions, int n, float* out);
 // Bilinear sample of a w x h RGBA float buffer at (u, v) in its pixel coordinates (pixel centres at i + 0.5);
 // transparent outside.
 void sampleBilinear(const float* src, int w, int h, float u, float v, float* out);
@@ -151,5 +178,9 @@ struct ResampleRow {
     int tapsX { 1 }, tapsY { 1 };
 };
 void affineResampleRow(const float* src, int w, int h, const ResampleRow& row, int n, float* out);
+// out pixel i = sum_k weights[i * taps + k] * src pixel (first[i] + k): one axis of a separable resample.
+void weightedPixelSums(const float* src, const int* first, const float* weights, int taps, int n, float* out);
+// dst = sum_k weights[k] * rows[k] over `length` floats, for k < count (count >= 1).
+void weightedRowSum(const float* const* rows, const float* weights, int count, int length, float* dst);
 
 } // namespace qv::kernels

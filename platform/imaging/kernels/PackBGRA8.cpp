@@ -1,34 +1,64 @@
 #include "platform/imaging/kernels/Kernels.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace qv::kernels {
 
-void packPremultipliedBGRA8(const float* src, int n, uint8_t* dst)
+namespace {
+
+constexpr int kBlock = 64;
+
+void packPixel(const float* p, uint8_t* q, const uint8_t* table)
 {
-    for (int i = 0; i < n; ++i) {
-        const float* p = src + 4 * i;
-        uint8_t* q = dst + 4 * i;
-        float a = p[3];
-        if (!(a > 0.0f)) {
-            q[0] = q[1] = q[2] = q[3] = 0;
+    float a = p[3];
+    if (!(a > 0.0f)) {
+        q[0] = q[1] = q[2] = q[3] = 0;
+        return;
+    }
+    if (a >= 1.0f) {
+        q[0] = linearToSrgb8(p[2], table);
+        q[1] = linearToSrgb8(p[1], table);
+        q[2] = linearToSrgb8(p[0], table);
+        q[3] = 255;
+        return;
+    }
+    // Encode the straight colour, then premultiply in the encoded domain as 8-bit bitmaps store it.
+    float inv = 1.0f / a;
+    unsigned a8 = unsigned(a * 255.0f + 0.5f);
+    auto channel = [&](float c) { return uint8_t((unsigned(linearToSrgb8(c * inv, table)) * a8 + 127) / 255); };
+    q[0] = channel(p[2]);
+    q[1] = channel(p[1]);
+    q[2] = channel(p[0]);
+    q[3] = uint8_t(a8);
+}
+
+} // namespace
+
+QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n, uint8_t* __restrict dst)
+{
+    const uint8_t* table = linearToSrgb8Table();
+    int32_t index[4 * kBlock];
+    for (int base = 0; base < n; base += kBlock) {
+        const int m = std::min(kBlock, n - base);
+        const float* s = src + 4 * size_t(base);
+        uint8_t* d = dst + 4 * size_t(base);
+        bool opaque = true;
+        for (int i = 0; i < m; ++i)
+            opaque &= s[4 * i + 3] >= 1.0f;
+        if (!opaque) {
+            for (int i = 0; i < m; ++i)
+                packPixel(s + 4 * i, d + 4 * i, table);
             continue;
         }
-        if (a >= 1.0f) {
-            q[0] = linearToSrgb8(p[2]);
-            q[1] = linearToSrgb8(p[1]);
-            q[2] = linearToSrgb8(p[0]);
-            q[3] = 255;
-            continue;
+        // Opaque block: the table indices in one vector pass, then plain byte lookups.
+        for (int i = 0; i < 4 * m; ++i)
+            index[i] = encodeIndex(s[i]);
+        for (int i = 0; i < m; ++i) {
+            d[4 * i] = table[index[4 * i + 2]];
+            d[4 * i + 1] = table[index[4 * i + 1]];
+            d[4 * i + 2] = table[index[4 * i]];
+            d[4 * i + 3] = 255;
         }
-        // Encode the straight colour, then premultiply in the encoded domain as 8-bit bitmaps store it.
-        float inv = 1.0f / a;
-        unsigned a8 = unsigned(a * 255.0f + 0.5f);
-        auto channel = [&](float c) { return uint8_t((unsigned(linearToSrgb8(c * inv)) * a8 + 127) / 255); };
-        q[0] = channel(p[2]);
-        q[1] = channel(p[1]);
-        q[2] = channel(p[0]);
-        q[3] = uint8_t(a8);
     }
 }
 

@@ -31,11 +31,7 @@ const float* srgb8ToLinearTable()
     return table.data();
 }
 
-namespace {
-
-constexpr int kEncodeTableSize = 65536;
-
-const uint8_t* encodeTable()
+const uint8_t* linearToSrgb8Table()
 {
     static const std::array<uint8_t, kEncodeTableSize> table = [] {
         std::array<uint8_t, kEncodeTableSize> t {};
@@ -48,13 +44,6 @@ const uint8_t* encodeTable()
     return table.data();
 }
 
-} // namespace
-
-uint8_t linearToSrgb8(float linear)
-{
-    // NaN fails both comparisons and lands on 0.
-    float c = linear > 0.0f ? (linear < 1.0f ? linear : 1.0f) : 0.0f;
-    return encodeTable()[int(c * float(kEncodeTableSize - 1) + 0.5f)];
-}
+uint8_t linearToSrgb8(float linear) { return linearToSrgb8(linear, linearToSrgb8Table()); }
 
 } // namespace qv::kernels

@@ -4,7 +4,7 @@
 
 namespace qv::kernels {
 
-void unpack8(const uint8_t* src, Layout8 layout, int n, float* dst)
+QV_KERNEL_CLONES void unpack8(const uint8_t* __restrict src, Layout8 layout, int n, float* __restrict dst)
 {
     const float* lin = srgb8ToLinearTable();
     switch (layout) {

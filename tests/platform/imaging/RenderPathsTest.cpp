@@ -1,0 +1,96 @@
+#include "ImagingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace imagingtest;
+
+namespace {
+
+bool sameBytes(const CGImageRef& a, const CGImageRef& b)
+{
+    return a && b && a->width() == b->width() && a->height() == b->height()
+        && std::memcmp(a->data(), b->data(), a->bytesPerRow() * a->height()) == 0;
+}
+
+// The same recipe moved by a whole pixel and back renders through tiles in float instead of straight from the bitmap.
+CGImageRef renderThroughTiles(const std::shared_ptr<CIImage>& image)
+{
+    auto moved = image->imageByApplyingTransform(CGAffineTransformMakeTranslation(3, -2))
+                     ->imageByApplyingTransform(CGAffineTransformMakeTranslation(-3, 2));
+    return render(moved);
+}
+
+TEST(RenderPaths, BitmapRowsAgreeWithTilesToTheBit)
+{
+    // Opaque pixels take the per-channel tables or the row pipeline; the half-transparent column and the clear one
+    // take the float path within the same rows.
+    auto input = makeImage(300, 7, [](int x, int y) {
+        return RGBA { (x * 37 + y) % 256, (x * 5 + y * 53) % 256, (x * 11) % 256, x == 260 ? 0 : (x > 270 ? 90 : 255) };
+    });
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, CIFilter::Value>> values;
+    };
+    const Case cases[] = {
+        { "CIGammaAdjust", { { "inputPower", 0.6 } } },
+        { "CIColorInvert", {} },
+        { "CIExposureAdjust", { { kCIInputEVKey, 0.7 } } },
+        { "CIColorPosterize", { { "inputLevels", 5.0 } } },
+        { "CIColorControls", { { kCIInputBrightnessKey, 0.1 }, { kCIInputContrastKey, 1.3 } } },
+        { "CISepiaTone", {} },
+        { "CIHighlightShadowAdjust", { { "inputShadowAmount", 0.6 }, { "inputHighlightAmount", 0.4 } } },
+        { "CIVignetteEffect", { { kCIInputRadiusKey, 60.0 } } },
+        { "CIPhotoEffectFade", {} },
+    };
+    for (const auto& c : cases) {
+        auto image = filtered(c.name, input, c.values);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_TRUE(sameBytes(render(image), renderThroughTiles(image))) << c.name;
+    }
+    // Grey and alpha-less bitmaps too.
+    std::vector<uint8_t> grey(64 * 3);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = uint8_t(i * 7);
+    auto greyImage = CIImage::imageWithCGImage(CGImage::createWithPixels(64, 3, qv::PixelFormat::Gray, 64, grey));
+    auto gamma = CIFilter::filterWithName("CIGammaAdjust", { { kCIInputImageKey, greyImage }, { "inputPower", 1.7 } });
+    EXPECT_TRUE(sameBytes(render(gamma->outputImage()), renderThroughTiles(gamma->outputImage())));
+}
+
+TEST(RenderPaths, LargeOutputsAreWholeAndClearOutsideTheImage)
+{
+    // Large enough for the output to be faulted in ahead of the fill; the rectangle reaches past the image.
+    auto image = CIImage::imageWithCGImage(solid(2000, 1100, { 10, 200, 250 }));
+    auto out = renderOver(image, CGRectMake(-8, 0, 2016, 1100));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(pixel(out, 0, 0).a, 0);
+    EXPECT_EQ(pixel(out, 7, 500).a, 0);
+    EXPECT_EQ(pixel(out, 8, 0), (RGBA { 10, 200, 250 }));
+    EXPECT_EQ(pixel(out, 2007, 1099), (RGBA { 10, 200, 250 }));
+    EXPECT_EQ(pixel(out, 2015, 1099).a, 0);
+}
+
+TEST(RenderPaths, MirrorAndScaleWithoutTurning)
+{
+    auto input = makeImage(9, 4, [](int x, int y) { return RGBA { x * 28, y * 60, 100 }; });
+    auto image = CIImage::imageWithCGImage(input);
+    // A mirror is exact, pixel for pixel.
+    auto mirrored
+        = render(image->imageByApplyingTransform(CGAffineTransformTranslate(CGAffineTransformMakeScale(-1, 1), -9, 0)));
+    ASSERT_TRUE(mirrored);
+    ASSERT_EQ(mirrored->width(), 9u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(pixel(mirrored, x, y), pixel(input, 8 - x, y)) << x << "," << y;
+    // Downscales by a third keep a flat colour flat up to the edges of the image.
+    auto flat = CIImage::imageWithCGImage(solid(90, 60, { 30, 140, 220 }));
+    auto third = render(flat->imageByApplyingTransform(CGAffineTransformMakeScale(1.0 / 3, 1.0 / 3)));
+    ASSERT_TRUE(third);
+    ASSERT_EQ(third->width(), 30u);
+    for (int y : { 1, 10, 18 })
+        for (int x : { 1, 15, 28 })
+            EXPECT_EQ(pixel(third, x, y), (RGBA { 30, 140, 220 })) << x << "," << y;
+}
+
+} // namespace
