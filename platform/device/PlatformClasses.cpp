@@ -1,11 +1,13 @@
 #include "platform/device/PlatformClasses.h"
 
+#include "platform/device/DeviceClasses.h"
 #include "platform/foundation/FoundationClasses.h"
 #include "platform/graphics/GraphicsClasses.h"
 #include "platform/graphics/text/UIFont.h"
 #include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/services/ServicesClasses.h"
+#include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/UIKitControllerClasses.h"
 #include "platform/uikit/UIKitControlsClasses.h"
@@ -25,7 +27,9 @@ void qvRegisterPlatformClasses()
         qvRegisterUIKitControlClasses();
         qvRegisterUIKitScrollClasses();
         qvRegisterUIKitControllerClasses();
+        qvRegisterUIKitShareClasses();
         qvRegisterImagingClasses();
         qvRegisterServicesClasses();
+        qvRegisterDeviceClasses();
     });
 }
