@@ -7,7 +7,6 @@
 #include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/services/ServicesClasses.h"
-#include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/UIKitControllerClasses.h"
 #include "platform/uikit/UIKitControlsClasses.h"
@@ -27,7 +26,6 @@ void qvRegisterPlatformClasses()
         qvRegisterUIKitControlClasses();
         qvRegisterUIKitScrollClasses();
         qvRegisterUIKitControllerClasses();
-        qvRegisterUIKitShareClasses();
         qvRegisterImagingClasses();
         qvRegisterServicesClasses();
         qvRegisterDeviceClasses();
