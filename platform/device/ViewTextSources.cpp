@@ -1,0 +1,42 @@
+#include "platform/device/ViewTextSources.h"
+
+#include "platform/graphics/UIImage+SourceFile.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+
+namespace qv {
+
+ViewTextSources& ViewTextSources::shared()
+{
+    static ViewTextSources sources;
+    return sources;
+}
+
+ViewTextSources::ViewTextSources()
+{
+    addFor<UILabel>([](const UILabel& label, std::vector<ShownText>& texts) { texts.push_back({ label.text(), {} }); });
+    addFor<UIButton>([](const UIButton& button, std::vector<ShownText>& texts) {
+        auto title = button.currentTitle();
+        if (title && !title->empty())
+            texts.push_back({ *title, {} });
+        else if (auto image = button.currentImage())
+            texts.push_back({ qvImageSourceName(image), {} });
+    });
+}
+
+void ViewTextSources::add(Source source)
+{
+    if (source)
+        m_sources.push_back(std::move(source));
+}
+
+std::vector<ShownText> ViewTextSources::textsOf(const UIView& view) const
+{
+    std::vector<ShownText> texts;
+    for (const auto& source : m_sources)
+        source(view, texts);
+    std::erase_if(texts, [](const ShownText& t) { return t.text.empty(); });
+    return texts;
+}
+
+} // namespace qv

@@ -1,0 +1,118 @@
+#include "DeviceTestSupport.h"
+
+#include "platform/device/ScriptRunner.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIPanGestureRecognizer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace {
+
+// A screen with a button that shows a "Done" label once tapped, and a pan pad.
+class ScriptScreenTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        auto button = add<UIButton>(CGRectMake(20, 100, 120, 44));
+        button->setTitle("Filter", UIControlStateNormal);
+        done = add<UILabel>(CGRectMake(20, 160, 120, 30));
+        done->setText("Done");
+        done->setHidden(true);
+        button->addAction(
+            [this](UIControl&, UIEvent*) {
+                ++taps;
+                UIView::animateWithDuration(0.3, [this] { done->setHidden(false); });
+            },
+            UIControlEventTouchUpInside);
+        auto pad = add(CGRectMake(0, 300, 320, 200));
+        auto pan = std::make_shared<UIPanGestureRecognizer>();
+        pan->addAction([this, pan, pad](UIGestureRecognizer&) { panned = pan->translationInView(pad.get()); });
+        pad->addGestureRecognizer(pan);
+    }
+    qv::ScriptRunner::Result run(const std::string& script, const std::string& output = "")
+    {
+        qv::ScriptRunner runner(*driver, output.empty() ? folder + "/out" : output);
+        return runner.run(script);
+    }
+
+    std::shared_ptr<UILabel> done;
+    int taps { 0 };
+    CGPoint panned {};
+};
+
+} // namespace
+
+TEST_F(ScriptScreenTest, RunsEveryLineAndWritesItsFiles)
+{
+    double start = device->now();
+    auto result = run("# a session\n"
+                      "tap \"Filter\"\n"
+                      "wait 0.5\n"
+                      "expect \"Done\"\n"
+                      "drag 20 400 120 400 0.2\n"
+                      "tap 80 122\n"
+                      "screenshot after\n"
+                      "dump tree\n");
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.commandsRun, 7);
+    EXPECT_EQ(taps, 2);
+    EXPECT_GT(panned.x, 80);
+    EXPECT_NEAR(device->now() - start, 0.7, 1e-9);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/out/after.png"));
+    std::ifstream dumped(folder + "/out/tree.json");
+    auto json = nlohmann::json::parse(dumped, nullptr, false);
+    ASSERT_FALSE(json.is_discarded());
+    EXPECT_EQ(json["windows"][0]["class"], "UIWindow");
+}
+
+TEST_F(ScriptScreenTest, StopsAtTheFailingLineAndSaysWhy)
+{
+    const struct {
+        std::string script;
+        std::string message;
+        int ran;
+    } cases[] = {
+        { "expect \"Done\"\n", "line 1: expect \"Done\": no visible view shows \"Done\"", 0 },
+        { "tap \"Filter\"\nexpect \"Missing\"\n", "line 2: expect \"Missing\": no visible view shows \"Missing\"", 1 },
+        { "wait 1\ntap \"Filtre\"\ntap \"Filter\"", "line 2: tap \"Filtre\": no visible view shows \"Filtre\"", 1 },
+        { "tap \"Filter\"\nfrobnicate 3\n", "line 2: frobnicate 3: unknown command \"frobnicate\"", 0 },
+        { "tap 400 10", "line 1: tap 400 10: the point lies off the screen (320 x 568 points)", 0 },
+        { "drag 10 10 10 -5", "line 1: drag 10 10 10 -5: the point lies off the screen (320 x 568 points)", 0 },
+        { "type \"abc\"", "line 1: type \"abc\": nothing is editing text (no first responder takes the keyboard)", 0 },
+    };
+    for (const auto& c : cases) {
+        int before = taps;
+        auto result = run(c.script);
+        EXPECT_FALSE(result.ok) << c.script;
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.commandsRun, c.ran) << c.script;
+        // A bad line stops the script before anything runs.
+        if (c.message.find("unknown command") != std::string::npos) {
+            EXPECT_EQ(taps, before);
+        }
+        done->setHidden(true);
+    }
+}
+
+TEST_F(ScriptScreenTest, FilesNeedAUsableOutputFolder)
+{
+    qv::ScriptRunner without(*driver, "");
+    auto result = without.run("screenshot a");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "line 1: screenshot a: no output folder was given for screenshots and dumps");
+
+    std::ofstream(folder + "/file") << "x";
+    auto blocked = run("dump tree", folder + "/file/sub");
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_NE(blocked.message.find("cannot make the output folder"), std::string::npos);
+
+    qv::ScriptRunner runner(*driver, folder);
+    EXPECT_FALSE(runner.runFile(folder + "/no-such-script").ok);
+    std::ofstream(folder + "/script.txt") << "tap \"Filter\"\n";
+    EXPECT_TRUE(runner.runFile(folder + "/script.txt").ok);
+    EXPECT_EQ(taps, 1);
+}
