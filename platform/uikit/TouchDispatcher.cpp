@@ -365,7 +365,10 @@ void TouchDispatcher::sendEvent(UIEvent& event)
             deliverToView(touch, touch->phase(), &event);
     }
     m_lastEvent = event.sharedAs<UIEvent>();
-    arena.setHeldTouchReleaser([this] { releaseHeldTouches(); });
+    arena.setHeldTouchReleaser([this, alive = std::weak_ptr<int>(m_lifetime)] {
+        if (alive.lock())
+            releaseHeldTouches();
+    });
     arena.flush();
 }
 

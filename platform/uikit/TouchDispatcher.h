@@ -60,6 +60,8 @@ private:
     UIWindow& m_window;
     std::vector<Held> m_held;
     std::shared_ptr<UIEvent> m_lastEvent;
+    // The arena is process-wide and outlives windows: its releaser checks this token before calling back.
+    std::shared_ptr<int> m_lifetime { std::make_shared<int>(0) };
 };
 
 // Synthetic fingers for the driver and tests: ids are the caller's, locations are window points. Each call

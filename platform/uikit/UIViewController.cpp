@@ -494,7 +494,7 @@ void UIViewController::setRootViewControllerOfWindow(
             old->m_view->removeFromSuperview();
         old->setAppearance(false, false, false);
     }
-    window->setRootViewController(controller);
+    window->m_rootViewController = controller;
     if (!controller)
         return;
     auto view = controller->view();

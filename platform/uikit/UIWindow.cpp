@@ -1,5 +1,7 @@
 #include "platform/uikit/UIWindow.h"
 
+#include "platform/uikit/UIViewController.h"
+
 #include "platform/uikit/TouchDispatcher.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIScreen.h"
@@ -64,7 +66,7 @@ std::vector<std::shared_ptr<UIWindow>> UIWindow::windows()
 
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller)
 {
-    m_rootViewController = std::move(controller);
+    UIViewController::setRootViewControllerOfWindow(sharedAs<UIWindow>(), controller);
 }
 
 void UIWindow::sendEvent(UIEvent& event)

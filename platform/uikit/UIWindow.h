@@ -43,6 +43,7 @@ public:
 
     // The controller layer installs the controller's view; the window keeps the reference.
     std::shared_ptr<UIViewController> rootViewController() const { return m_rootViewController; }
+    // Installs the controller's view over the window and runs its appearance calls (the old root's view leaves).
     virtual void setRootViewController(std::shared_ptr<UIViewController> controller);
 
     // Delivers a touch event: hit-tests began touches, feeds the gesture recognisers of the hit view's chain
@@ -57,6 +58,7 @@ public:
 
 private:
     UIWindowLevel m_windowLevel { UIWindowLevelNormal };
+    friend class UIViewController;
     std::shared_ptr<UIViewController> m_rootViewController;
     std::unique_ptr<qv::TouchDispatcher> m_touchDispatcher;
 };
