@@ -2,8 +2,22 @@
 
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageToolBase.h"
+#include "editor/framework/UIDevice+SystemVersion.h"
+#include "editor/tools/effect/QVEffectDelegate.h"
 
 #include <array>
+
+void QVEffectBase::initWithSuperView(const std::shared_ptr<UIView>&, CGRect, std::weak_ptr<QVImageToolInfo> toolInfo)
+{
+    m_toolInfo = std::move(toolInfo);
+}
+
+void QVEffectBase::notifyParameterChange()
+{
+    m_revision.fetch_add(1);
+    if (auto delegate = m_delegate.lock())
+        delegate->effectParameterDidChange(*this);
+}
 
 std::optional<std::string> QVEffectBaseClass::defaultIconImagePath() const
 {
@@ -25,3 +39,5 @@ std::string QVEffectBaseClass::defaultTitle() const
 {
     return QVImageEditorTheme::localizedString("QVEffectBase_DefaultTitle", "None");
 }
+
+double QVEffectBaseClass::systemVersion() { return iosVersionQuillora(); }

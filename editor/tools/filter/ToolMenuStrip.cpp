@@ -1,0 +1,63 @@
+#include "editor/tools/filter/ToolMenuStrip.h"
+
+#include "editor/framework/QVImageEditorViewController.h"
+#include "platform/uikit/UIScrollView.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+CGAffineTransform belowEditor(UIScrollView& strip, QVImageEditorViewController& editor)
+{
+    const CGFloat viewHeight = editor.isViewLoaded() ? editor.view()->frame().size.height : 0;
+    return CGAffineTransformMakeTranslation(0, viewHeight - strip.frame().origin.y);
+}
+
+} // namespace
+
+std::shared_ptr<UIScrollView> makeToolMenuStrip(QVImageEditorViewController& editor)
+{
+    auto menu = editor.menuView();
+    if (!menu || !editor.isViewLoaded())
+        return nullptr;
+    // The menu may be on its way out already; its place is its untransformed frame.
+    CGRect frame;
+    frame.size = menu->bounds().size;
+    frame.origin = CGPointMake(menu->center().x - frame.size.width / 2, menu->center().y - frame.size.height / 2);
+    auto strip = std::make_shared<UIScrollView>(frame);
+    strip->setBackgroundColor(menu->backgroundColor());
+    strip->setShowsHorizontalScrollIndicator(false);
+    editor.view()->addSubview(strip);
+    return strip;
+}
+
+void setToolMenuStripContentWidth(UIScrollView& strip, CGFloat tilesWidth)
+{
+    strip.setContentSize(CGSizeMake(std::max(tilesWidth, strip.frame().size.width + 1), 0));
+}
+
+void slideToolMenuStripIn(UIScrollView& strip, QVImageEditorViewController& editor)
+{
+    strip.setTransform(belowEditor(strip, editor));
+    std::weak_ptr<UIScrollView> weak = std::static_pointer_cast<UIScrollView>(strip.sharedAs<UIScrollView>());
+    UIView::animateWithDuration(0.3, [weak] {
+        if (auto strong = weak.lock())
+            strong->setTransform(CGAffineTransformIdentity);
+    });
+}
+
+void slideToolMenuStripOutAndRemove(const std::shared_ptr<UIScrollView>& strip, QVImageEditorViewController& editor)
+{
+    if (!strip)
+        return;
+    // Measured from the strip's own place, whatever transform it shows now.
+    const CGFloat viewHeight = editor.isViewLoaded() ? editor.view()->frame().size.height : 0;
+    const CGFloat top = strip->center().y - strip->bounds().size.height / 2;
+    const CGAffineTransform away = CGAffineTransformMakeTranslation(0, viewHeight - top);
+    UIView::animateWithDuration(
+        0.3, [strip, away] { strip->setTransform(away); }, [strip](bool) { strip->removeFromSuperview(); });
+}
+
+} // namespace qv

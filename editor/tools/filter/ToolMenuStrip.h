@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/graphics/CGGeometry.h"
+
+#include <memory>
+
+class QVImageEditorViewController;
+class UIScrollView;
+
+namespace qv {
+
+// A tool's own strip of tiles laid over the editor's menu: the menu's frame and background colour, no horizontal
+// indicator, added to the editor's root view. Nullptr without a loaded editor view or menu.
+std::shared_ptr<UIScrollView> makeToolMenuStrip(QVImageEditorViewController& editor);
+// Content width: the tiles' total width, or the strip's width plus one when that is more, so it always scrolls.
+void setToolMenuStripContentWidth(UIScrollView& strip, CGFloat tilesWidth);
+// Starts the strip below the editor's view and slides it to its place in 0.3 seconds.
+void slideToolMenuStripIn(UIScrollView& strip, QVImageEditorViewController& editor);
+// Slides the strip below the editor's view in 0.3 seconds and removes it when the slide ends.
+void slideToolMenuStripOutAndRemove(const std::shared_ptr<UIScrollView>& strip, QVImageEditorViewController& editor);
+
+} // namespace qv
