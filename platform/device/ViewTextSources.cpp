@@ -3,6 +3,7 @@
 #include "platform/graphics/UIImage+SourceFile.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UISegmentedControl.h"
 
 namespace qv {
 
@@ -21,6 +22,15 @@ ViewTextSources::ViewTextSources()
             texts.push_back({ *title, {} });
         else if (auto image = button.currentImage())
             texts.push_back({ qvImageSourceName(image), {} });
+    });
+    // Segments are drawn by the control itself: each answers its own rectangle, so a tap picks that segment.
+    addFor<UISegmentedControl>([](const UISegmentedControl& control, std::vector<ShownText>& texts) {
+        for (size_t i = 0; i < control.numberOfSegments(); ++i) {
+            std::string title = control.titleForSegmentAtIndex(i);
+            if (title.empty())
+                title = qvImageSourceName(control.imageForSegmentAtIndex(i));
+            texts.push_back({ title, control.rectForSegmentAtIndex(i) });
+        }
     });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
 #include "platform/uikit/UIRotationGestureRecognizer.h"
+#include "platform/uikit/UISegmentedControl.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 
 #include <nlohmann/json.hpp>
@@ -169,6 +170,23 @@ TEST_F(DeviceTest, ButtonsAreFoundByTitleOrImageNameAndTapped)
     save->setHidden(true);
     EXPECT_EQ(driver->findAccessibilityIdentifier("save-button"), nullptr);
     EXPECT_EQ(driver->findAccessibilityIdentifier("save-button", false), save);
+}
+
+TEST_F(DeviceTest, SegmentsAreFoundByTheirOwnTitlesAndPlaces)
+{
+    auto segments = add<UISegmentedControl>(CGRectMake(20, 100, 280, 29));
+    segments->insertSegmentWithTitle("Crop", 0);
+    segments->insertSegmentWithTitle("Rotate", 1);
+    auto rotate = driver->findFirstText("Rotate");
+    ASSERT_TRUE(rotate);
+    EXPECT_EQ(rotate->view, segments);
+    EXPECT_GT(rotate->rect.origin.x, 150);
+    EXPECT_TRUE(driver->tapText("Rotate"));
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
+    EXPECT_TRUE(driver->tapText("Crop"));
+    EXPECT_EQ(segments->selectedSegmentIndex(), 0);
+    auto json = nlohmann::json::parse(driver->dumpTree());
+    EXPECT_EQ(json["windows"][0]["children"][0]["texts"], nlohmann::json({ "Crop", "Rotate" }));
 }
 
 TEST_F(DeviceTest, DragMovesAPanWithVelocity)
