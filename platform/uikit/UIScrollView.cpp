@@ -257,12 +257,9 @@ void UIScrollView::scrollRectToVisible(CGRect rect, bool animated)
 
 // Behaviour
 
-void UIScrollView::setScrollEnabled(bool enabled)
-{
-    m_scrollEnabled = enabled;
-    if (m_pan)
-        m_pan->setEnabled(enabled);
-}
+// The pan stays enabled (callers may read and change it); a disabled scroll view refuses to let it begin and
+// stops following it.
+void UIScrollView::setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
 
 void UIScrollView::setDecelerationRate(CGFloat rate)
 {
@@ -326,7 +323,6 @@ void UIScrollView::ensureRecognizers()
         m_pan = std::make_shared<qv::ScrollPanGestureRecognizer>();
         m_pan->setDelegate(m_gestureDelegate);
         m_pan->setCancelsTouchesInView(m_canCancelContentTouches);
-        m_pan->setEnabled(m_scrollEnabled);
         m_pan->addTarget(std::weak_ptr<NSObject>(self), [weak](UIGestureRecognizer& r) {
             if (auto s = weak.lock())
                 s->handlePan(static_cast<UIPanGestureRecognizer&>(r));
@@ -344,7 +340,6 @@ void UIScrollView::ensureRecognizers()
         addGestureRecognizer(m_pinch);
     } else if (!zoomPossible && m_pinch) {
         auto pinch = std::move(m_pinch);
-        pinch->setEnabled(false);
         removeGestureRecognizer(pinch);
     }
 }
@@ -403,6 +398,8 @@ void UIScrollView::handlePan(UIPanGestureRecognizer& pan)
     case UIGestureRecognizerState::Changed: {
         if (!m_dragging)
             beginDragging(pan);
+        if (!m_scrollEnabled)
+            break;
         CGPoint t = pan.translationInView(this);
         CGPoint delta { t.x - m_lastTranslation.x, t.y - m_lastTranslation.y };
         m_lastTranslation = t;

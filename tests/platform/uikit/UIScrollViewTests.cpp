@@ -433,3 +433,17 @@ TEST_F(UIScrollViewTest, ScrollRectToVisibleMovesTheLeastDistance)
         EXPECT_EQ(scroll->contentOffset().y, c.offset);
     }
 }
+
+TEST_F(UIScrollViewTest, WithScrollingOffOnlyCodeMovesThePages)
+{
+    // The text panel's three pages: paging on, user scrolling off.
+    auto pages = makeScrollView(CGRectMake(0, 0, 320, 200), { 960, 200 });
+    pages->setPagingEnabled(true);
+    pages->setScrollEnabled(false);
+    drag({ 300, 100 }, { 20, 100 });
+    advance(1);
+    EXPECT_EQ(pages->contentOffset(), CGPointZero);
+    EXPECT_TRUE(recorder->events.empty());
+    pages->setContentOffset({ 2 * 320, 0 }, true);
+    EXPECT_EQ(pages->contentOffset(), CGPointMake(640, 0));
+}
