@@ -45,32 +45,36 @@ BlurNode::Reduced BlurNode::blurCells(int i0, int j0, int i1, int j1) const
     const int cw = (i1 - i0 + 1) + 2 * radius, ch = (j1 - j0 + 1) + 2 * radius;
     IntRect full { m_extent.x + ci0 * f, m_extent.y + cj0 * f, cw * f, ch * f };
 
-    std::vector<float> cells;
+    // The horizontal pass runs as each reduced row is complete, so the reduced input never exists whole.
+    const int ow = i1 - i0 + 1, oh = j1 - j0 + 1;
+    std::vector<float> horizontal(size_t(ow) * size_t(ch) * 4);
     if (f == 1) {
-        cells = renderRegion(*m_input, full);
+        auto cells = renderRegion(*m_input, full);
+        for (int y = 0; y < ch; ++y)
+            kernels::convolveRow(
+                cells.data() + size_t(y) * size_t(cw) * 4, horizontal.data() + size_t(y) * size_t(ow) * 4, ow, m_taps);
     } else {
-        cells.assign(size_t(cw) * size_t(ch) * 4, 0.0f);
         // Sixteen full-size rows at a time keep the full-size buffer small whatever the reduction.
         constexpr int kBandRows = 16;
-        std::vector<float> pixels(size_t(kBandRows) * size_t(full.width) * 4);
+        ScratchFloats pixels(size_t(kBandRows) * size_t(full.width) * 4);
+        std::vector<float> cellRow(size_t(cw) * 4, 0.0f);
+        const float norm = 1.0f / float(f * f);
         for (int r = 0; r < full.height; r += kBandRows) {
             const int rows = std::min(kBandRows, full.height - r);
             m_input->render({ full.x, full.y + r, full.width, rows }, pixels.data());
-            for (int t = 0; t < rows; ++t)
-                kernels::accumulateBox(pixels.data() + size_t(t) * size_t(full.width) * 4, full.width * 4, 1,
-                    cells.data() + size_t((r + t) / f) * size_t(cw) * 4, cw, f);
+            for (int t = 0; t < rows; ++t) {
+                kernels::accumulateBox(
+                    pixels.data() + size_t(t) * size_t(full.width) * 4, full.width * 4, 1, cellRow.data(), cw, f);
+                if ((r + t + 1) % f != 0)
+                    continue;
+                for (auto& v : cellRow)
+                    v *= norm;
+                kernels::convolveRow(
+                    cellRow.data(), horizontal.data() + size_t((r + t) / f) * size_t(ow) * 4, ow, m_taps);
+                std::fill(cellRow.begin(), cellRow.end(), 0.0f);
+            }
         }
-        const float norm = 1.0f / float(f * f);
-        for (auto& v : cells)
-            v *= norm;
     }
-
-    // Horizontal pass, then vertical.
-    const int ow = i1 - i0 + 1, oh = j1 - j0 + 1;
-    std::vector<float> horizontal(size_t(ow) * size_t(ch) * 4);
-    for (int y = 0; y < ch; ++y)
-        kernels::convolveRow(
-            cells.data() + size_t(y) * size_t(cw) * 4, horizontal.data() + size_t(y) * size_t(ow) * 4, ow, m_taps);
     Reduced result;
     result.width = ow;
     result.height = oh;

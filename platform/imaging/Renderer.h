@@ -10,7 +10,7 @@ namespace qv {
 // buffers per thread.
 class Renderer {
 public:
-    static constexpr int kTileWidth = 512;
+    static constexpr int kTileWidth = 256;
     static constexpr int kTileHeight = 128;
 
     // Premultiplied BGRA (ARGB32), top row first, 4 x width bytes per row; nullptr when the rectangle is empty or
