@@ -110,9 +110,8 @@ std::shared_ptr<UIWindow> Device::windowTakingTouchAt(CGPoint point) const
         auto& window = *it;
         if (window->isHidden() || !window->isUserInteractionEnabled())
             continue;
-        CGPoint local = window->convertPointFromView(
-            { point.x - window->frame().origin.x, point.y - window->frame().origin.y }, nullptr);
-        if (window->hitTest(local, nullptr))
+        CGPoint origin = window->frame().origin;
+        if (window->hitTest({ point.x - origin.x, point.y - origin.y }, nullptr))
             return window;
     }
     return m_window;
@@ -122,9 +121,7 @@ void Device::dropIdleInjectors()
 {
     // A window that no finger touches and that left the screen need not be kept alive for touches.
     std::erase_if(m_injectors, [&](auto& entry) {
-        if (!entry.first->isHidden() && entry.first != m_window)
-            return false;
-        if (entry.first == m_window)
+        if (entry.first == m_window || !entry.first->isHidden())
             return false;
         return std::none_of(
             m_fingers.begin(), m_fingers.end(), [&](auto& f) { return f.second.window.lock() == entry.first; });

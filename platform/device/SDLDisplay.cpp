@@ -11,15 +11,13 @@
 
 namespace qv {
 
+#ifdef QV_HAVE_SDL2
+
 namespace {
 // The two fingers of the mouse; ids no script or test uses.
 constexpr int kMouseFinger = 9001;
 constexpr int kMirrorFinger = 9002;
-} // namespace
 
-#ifdef QV_HAVE_SDL2
-
-namespace {
 struct SDLDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }

@@ -139,3 +139,22 @@ TEST_F(DeviceTest, MouseInTheWindowDrivesTheScreen)
     device->advance(0.05);
     EXPECT_TRUE(device->isClosed());
 }
+
+TEST(DisplayChoice, AutomaticStaysHeadlessWithoutAGraphicalSession)
+{
+    // Keep the session's variables aside for the duration of the test.
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY" })
+        if (const char* value = std::getenv(name)) {
+            saved.emplace_back(name, value);
+            ::unsetenv(name);
+        }
+    std::string note;
+    auto automatic = qv::makeDisplay(qv::DisplayChoice::Automatic, CGSizeMake(640, 1136), &note);
+    EXPECT_EQ(automatic->name(), "headless");
+    EXPECT_FALSE(automatic->isInteractive());
+    EXPECT_EQ(note, "");
+    for (auto& [name, value] : saved)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(qv::makeDisplay(qv::DisplayChoice::Headless, CGSizeMake(640, 1136))->name(), "headless");
+}

@@ -30,7 +30,9 @@ protected:
             UIControlEventTouchUpInside);
         auto pad = add(CGRectMake(0, 300, 320, 200));
         auto pan = std::make_shared<UIPanGestureRecognizer>();
-        pan->addAction([this, pan, pad](UIGestureRecognizer&) { panned = pan->translationInView(pad.get()); });
+        pan->addAction([this, view = pad.get()](UIGestureRecognizer& g) {
+            panned = static_cast<UIPanGestureRecognizer&>(g).translationInView(view);
+        });
         pad->addGestureRecognizer(pan);
     }
     qv::ScriptRunner::Result run(const std::string& script, const std::string& output = "")
