@@ -1,6 +1,9 @@
 #include "platform/graphics/UIImage.h"
 
+#include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/NSString.h"
+#include "platform/graphics/UIImage+SourceFile.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIGraphics.h"
 
@@ -84,10 +87,22 @@ std::shared_ptr<UIImage> UIImage::imageWithCGImage(
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& devicePath)
 {
-    auto bytes = qv::readFile(devicePath);
+    // On a high-resolution screen a "name@2x.ext" beside the named file is preferred, as on the device.
+    std::string path = devicePath;
+    if (DeviceSettings::shared().screenScale() >= 2 && qv::scaleFromFileName(devicePath) == 1) {
+        std::string extension = qv::pathExtension(devicePath);
+        std::string base = qv::stringByDeletingPathExtension(devicePath);
+        std::string retina = base + "@2x" + (extension.empty() ? "" : "." + extension);
+        if (qv::fileExists(retina))
+            path = retina;
+    }
+    auto bytes = qv::readFile(path);
     if (!bytes)
         return nullptr;
-    return imageWithData(*bytes, qv::scaleFromFileName(devicePath));
+    auto image = imageWithData(*bytes, qv::scaleFromFileName(path));
+    if (image)
+        qvSetImageSourcePath(image, path);
+    return image;
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithData(std::span<const uint8_t> data, CGFloat scale)

@@ -1,11 +1,13 @@
 #include "GraphicsTestSupport.h"
 
 #include "platform/foundation/DevicePaths.h"
+#include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/UIImage+SourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +198,15 @@ TEST(UIImage, LoadsFilesFromTheDeviceRoot)
     ASSERT_TRUE(retina);
     EXPECT_EQ(retina->scale(), 2);
     EXPECT_EQ(retina->size(), CGSizeMake(2, 1));
+    // The plain name picks the sharper file beside it on a scale-2 screen, and the file itself at scale 1.
+    auto preferred = UIImage::initWithContentsOfFile("/Library/Images/icon.png");
+    ASSERT_TRUE(preferred);
+    EXPECT_EQ(preferred->scale(), 2);
+    EXPECT_EQ(preferred->size(), CGSizeMake(2, 1));
+    EXPECT_EQ(qvImageSourceName(preferred), "icon");
+    DeviceSettings::shared().setScreenScale(1);
     auto plain = UIImage::initWithContentsOfFile("/Library/Images/icon.png");
+    DeviceSettings::shared().reset();
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->size(), CGSizeMake(4, 2));
     EXPECT_FALSE(UIImage::imageWithContentsOfFile("/Library/Images/missing.png"));
