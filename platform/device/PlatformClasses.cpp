@@ -11,6 +11,7 @@
 #include "platform/uikit/UIKitControllerClasses.h"
 #include "platform/uikit/UIKitControlsClasses.h"
 #include "platform/uikit/UIKitScrollClasses.h"
+#include "platform/uikit/UITextInputClasses.h"
 
 #include <mutex>
 
@@ -25,6 +26,7 @@ void qvRegisterPlatformClasses()
         qvRegisterUIKitClasses();
         qvRegisterUIKitControlClasses();
         qvRegisterUIKitScrollClasses();
+        qvRegisterUIKitTextInputClasses();
         qvRegisterUIKitControllerClasses();
         qvRegisterImagingClasses();
         qvRegisterServicesClasses();
