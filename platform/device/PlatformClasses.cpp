@@ -7,6 +7,7 @@
 #include "platform/imaging/ImagingClasses.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/services/ServicesClasses.h"
+#include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/UIKitControllerClasses.h"
 #include "platform/uikit/UIKitControlsClasses.h"
@@ -28,6 +29,7 @@ void qvRegisterPlatformClasses()
         qvRegisterUIKitScrollClasses();
         qvRegisterUIKitTextInputClasses();
         qvRegisterUIKitControllerClasses();
+        qvRegisterUIKitShareClasses();
         qvRegisterImagingClasses();
         qvRegisterServicesClasses();
         qvRegisterDeviceClasses();
