@@ -1,12 +1,264 @@
+#include "hosts/photos/PhotosApp.h"
+#include "hosts/quillora/DemoRoot.h"
 #include "platform/device/PlatformClasses.h"
+#include "platform/foundation/DarwinNotifyCenter.h"
+#include "platform/foundation/DevicePaths.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/PhotoLibrary.h"
+#include "platform/services/SocketNotifyTransport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPreferencesPath = "/User/Library/Preferences/com.ovantrex.Quillora8Prefs.plist";
+constexpr const char* kPreferencesChanged = "com.ovantrex.Quillora8Prefs.preferences-changed";
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: quillora install [--root DIR]\n"
+        "       quillora photos [--root DIR] [--asset ID] [--script FILE] [--screenshots DIR] [--headless]\n"
+        "       quillora library [--root DIR]\n"
+        "       quillora library [--root DIR] import FILE...\n"
+        "       quillora prefs [--root DIR] get KEY\n"
+        "       quillora prefs [--root DIR] set KEY VALUE\n"
+        "       quillora notify [--root DIR] post NAME\n");
+    return 2;
+}
+
+struct Arguments {
+    std::string root { "device" };
+    std::optional<int64_t> asset;
+    std::string script;
+    std::string screenshots;
+    bool headless { false };
+    std::vector<std::string> rest;
+    std::string error;
+};
+
+Arguments parse(int argc, char** argv)
+{
+    Arguments args;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> std::string {
+            if (i + 1 >= argc) {
+                args.error = std::string(name) + " needs a value";
+                return {};
+            }
+            return argv[++i];
+        };
+        if (arg == "--root") {
+            args.root = value("--root");
+        } else if (arg == "--asset") {
+            auto text = value("--asset");
+            char* end = nullptr;
+            long long id = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end)
+                args.error = "--asset needs a number";
+            else
+                args.asset = id;
+        } else if (arg == "--script") {
+            args.script = value("--script");
+        } else if (arg == "--screenshots") {
+            args.screenshots = value("--screenshots");
+        } else if (arg == "--headless") {
+            args.headless = true;
+        } else {
+            args.rest.push_back(arg);
+        }
+    }
+    return args;
+}
+
+// Installing again keeps the preferences and the photos, so the host always runs the library just built.
+bool ensureInstalled(const std::string& root)
+{
+    const bool fresh = !qv::isDeviceRootInstalled(root);
+    std::string error;
+    if (!qv::installDeviceRoot(root, error)) {
+        std::fprintf(stderr, "quillora: install failed: %s\n", error.c_str());
+        return false;
+    }
+    if (fresh)
+        std::fprintf(stderr, "quillora: installed a demo device root in %s\n", root.c_str());
+    return true;
+}
+
+int install(const Arguments& args)
+{
+    std::string error;
+    if (!qv::installDeviceRoot(args.root, error)) {
+        std::fprintf(stderr, "quillora: install failed: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("installed into %s\n", args.root.c_str());
+    return 0;
+}
+
+int photos(const Arguments& args)
+{
+    if (!args.rest.empty())
+        return usage();
+    if (!ensureInstalled(args.root))
+        return 1;
+    qv::PhotosAppOptions options;
+    options.root = args.root;
+    options.assetId = args.asset;
+    options.scriptFile = args.script;
+    options.headless = args.headless;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool noDisplay = !(display && *display) && !(wayland && *wayland);
+    if (args.script.empty() && (args.headless || noDisplay)) {
+        // Nobody can watch: play the short edit and leave screenshots behind.
+        options.scriptText = qv::builtInEditScript();
+        options.headless = true;
+        options.reportSavedPhoto = true;
+        options.screenshots = args.screenshots.empty() ? "shots" : args.screenshots;
+        std::printf("headless: playing the built-in edit; screenshots go to %s\n", options.screenshots.c_str());
+    } else if (!args.screenshots.empty()) {
+        options.screenshots = args.screenshots;
+    }
+    return qv::runPhotosApp(options);
+}
+
+int library(const Arguments& args)
+{
+    DevicePaths::setRoot(args.root);
+    qv::PhotoLibraryStatus status = qv::PhotoLibraryStatus::Ok;
+    auto library = qv::PhotoLibrary::open(&status);
+    if (!library) {
+        std::fprintf(stderr, "quillora: the photo library cannot be opened: %s\n", qv::describe(status));
+        return 1;
+    }
+    if (!args.rest.empty()) {
+        if (args.rest[0] != "import" || args.rest.size() < 2)
+            return usage();
+        int failures = 0;
+        for (size_t i = 1; i < args.rest.size(); ++i) {
+            auto asset = library->importFile(args.rest[i], &status);
+            if (asset) {
+                std::printf("%lld\t%s\n", static_cast<long long>(asset->id), asset->file.c_str());
+            } else {
+                std::fprintf(stderr, "quillora: %s not imported: %s\n", args.rest[i].c_str(), qv::describe(status));
+                ++failures;
+            }
+        }
+        return failures ? 1 : 0;
+    }
+    for (const auto& asset : library->assets()) {
+        std::string albums;
+        for (const auto& album : asset.albums)
+            albums += (albums.empty() ? "" : ", ") + album;
+        std::printf("%lld\t%s\t%lldx%lld\t%s\n", static_cast<long long>(asset.id), asset.file.c_str(),
+            static_cast<long long>(asset.pixelWidth), static_cast<long long>(asset.pixelHeight), albums.c_str());
+    }
+    return 0;
+}
+
+std::string describeValue(const Value& value)
+{
+    if (auto flag = value.isBool() ? value.asBool() : std::nullopt)
+        return *flag ? "true" : "false";
+    if (auto text = value.asString())
+        return *text;
+    if (auto number = value.isInteger() ? value.asInteger() : std::nullopt)
+        return std::to_string(*number);
+    if (auto real = value.asReal())
+        return std::to_string(*real);
+    return "(not a simple value)";
+}
+
+void postChanged(const std::string& name)
+{
+    qv::useCrossProcessDarwinNotify();
+    qv::DarwinNotifyCenter::shared().post(name);
+}
+
+int prefs(const Arguments& args)
+{
+    DevicePaths::setRoot(args.root);
+    const auto& rest = args.rest;
+    const bool get = rest.size() == 2 && rest[0] == "get";
+    const bool set = rest.size() == 3 && rest[0] == "set";
+    if (!get && !set)
+        return usage();
+    Value preferences = Value::dictionary();
+    if (qv::fileExists(kPreferencesPath)) {
+        auto read = qv::dictionaryWithContentsOfFile(kPreferencesPath);
+        if (!read) {
+            std::fprintf(stderr, "quillora: the preferences file cannot be read; it is left alone\n");
+            return 1;
+        }
+        preferences = std::move(*read);
+    }
+    if (get) {
+        const Value& value = preferences[rest[1]];
+        if (value.isNull()) {
+            std::fprintf(stderr, "quillora: %s is not set\n", rest[1].c_str());
+            return 1;
+        }
+        std::printf("%s\n", describeValue(value).c_str());
+        return 0;
+    }
+    const std::string& text = rest[2];
+    if (text == "true" || text == "YES" || text == "yes" || text == "1")
+        preferences.set(rest[1], Value(true));
+    else if (text == "false" || text == "NO" || text == "no" || text == "0")
+        preferences.set(rest[1], Value(false));
+    else
+        preferences.set(rest[1], Value(text));
+    qv::createDirectory("/User/Library/Preferences", true);
+    if (!qv::writeToFile(preferences, kPreferencesPath)) {
+        std::fprintf(stderr, "quillora: the preferences file cannot be written\n");
+        return 1;
+    }
+    postChanged(kPreferencesChanged);
+    return 0;
+}
+
+int notify(const Arguments& args)
+{
+    if (args.rest.size() != 2 || args.rest[0] != "post")
+        return usage();
+    DevicePaths::setRoot(args.root);
+    if (!qv::SocketNotifyTransport::isValidName(args.rest[1])) {
+        std::fprintf(stderr, "quillora: not a notification name: %s\n", args.rest[1].c_str());
+        return 1;
+    }
+    postChanged(args.rest[1]);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc < 2)
+        return usage();
     qvRegisterPlatformClasses();
-    std::string command = argc > 1 ? argv[1] : "";
+    const std::string command = argv[1];
+    Arguments args = parse(argc, argv);
+    if (!args.error.empty()) {
+        std::fprintf(stderr, "quillora: %s\n", args.error.c_str());
+        return 2;
+    }
+    if (command == "install")
+        return args.rest.empty() ? install(args) : usage();
+    if (command == "photos")
+        return photos(args);
+    if (command == "library")
+        return library(args);
+    if (command == "prefs")
+        return prefs(args);
+    if (command == "notify")
+        return notify(args);
     std::fprintf(stderr, "quillora: unknown command '%s'\n", command.c_str());
-    return 2;
+    return usage();
 }

@@ -1,0 +1,189 @@
+#include "hosts/photos/PUPhotoBrowserController.h"
+
+#include "hosts/photos/PLManagedAsset.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/runtime/ObjCMessage.h"
+#include "platform/runtime/ObjCRuntime.h"
+#include "platform/uikit/UIActivityViewController.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScrollView.h"
+
+#include <cmath>
+#include <string>
+
+namespace qv {
+
+class PhotoBrowserPager final : public UIScrollViewDelegate {
+public:
+    explicit PhotoBrowserPager(std::weak_ptr<PUPhotoBrowserController> browser)
+        : m_browser(std::move(browser))
+    {
+    }
+    void scrollViewDidScroll(UIScrollView&) override
+    {
+        if (auto browser = m_browser.lock())
+            browser->pagerDidScroll();
+    }
+
+private:
+    std::weak_ptr<PUPhotoBrowserController> m_browser;
+};
+
+} // namespace qv
+
+PUPhotoBrowserController::PUPhotoBrowserController() = default;
+PUPhotoBrowserController::~PUPhotoBrowserController() = default;
+
+void PUPhotoBrowserController::registerClasses()
+{
+    auto& rt = ObjCRuntime::shared();
+    if (objc_getClass("PUPhotoBrowserController"))
+        return;
+    Class asset = rt.registerClass<PLManagedAsset>("PLManagedAsset", NSObject::staticClass());
+    class_addMethod(asset, "pathForOriginalFile", IMP::method(&PLManagedAsset::pathForOriginalFile));
+    Class browser
+        = rt.registerClass<PUPhotoBrowserController>("PUPhotoBrowserController", UIViewController::staticClass());
+    class_addMethod(browser, "currentAsset", IMP::method(&PUPhotoBrowserController::currentAsset));
+    class_addMethod(
+        browser, "_updateBarItemsAnimated:", IMP::method(&PUPhotoBrowserController::updateBarItemsAnimated));
+    class_addMethod(browser, "shareButtonTapped:", IMP::method(&PUPhotoBrowserController::shareButtonTapped));
+}
+
+void PUPhotoBrowserController::setAssets(std::vector<qv::PhotoAsset> assets, size_t index)
+{
+    m_assets = std::move(assets);
+    m_index = m_assets.empty() ? 0 : std::min(index, m_assets.size() - 1);
+    if (isViewLoaded()) {
+        layoutPages();
+        sendUpdateBarItems(false);
+    }
+}
+
+std::shared_ptr<NSObject> PUPhotoBrowserController::currentAsset()
+{
+    if (m_index >= m_assets.size())
+        return nullptr;
+    return PLManagedAsset::create(m_assets[m_index]);
+}
+
+void PUPhotoBrowserController::sendUpdateBarItems(bool animated)
+{
+    qv::msgSend<void, bool>(this, "_updateBarItemsAnimated:", animated);
+}
+
+void PUPhotoBrowserController::updateBarItemsAnimated(bool animated)
+{
+    auto item = navigationItem();
+    item->setTitle(m_assets.empty() ? std::string("No Photos")
+                                    : std::to_string(m_index + 1) + " of " + std::to_string(m_assets.size()));
+    auto share = UIBarButtonItem::initWithBarButtonSystemItem(
+        UIBarButtonSystemItem::Action, sharedAs<PUPhotoBrowserController>(), "shareButtonTapped:");
+    share->setEnabled(!m_assets.empty());
+    item->setRightBarButtonItems({ share }, animated);
+}
+
+void PUPhotoBrowserController::shareButtonTapped(NSObject*)
+{
+    if (m_index >= m_assets.size())
+        return;
+    auto image = UIImage::imageWithContentsOfFile(m_assets[m_index].file);
+    if (!image)
+        return;
+    // The host offers no activities of its own; a list (not nil) is what lets loaded libraries add theirs.
+    auto sheet = UIActivityViewController::create({ image }, UIActivityList {});
+    if (sheet)
+        presentViewController(sheet, true);
+}
+
+void PUPhotoBrowserController::viewDidLoad()
+{
+    UIViewController::viewDidLoad();
+    auto root = view();
+    root->setBackgroundColor(UIColor::blackColor());
+    m_pager = std::make_shared<UIScrollView>();
+    m_pager->setFrame(root->bounds());
+    m_pager->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    m_pager->setPagingEnabled(true);
+    m_pager->setShowsHorizontalScrollIndicator(false);
+    m_pager->setShowsVerticalScrollIndicator(false);
+    m_pagerDelegate = std::make_shared<qv::PhotoBrowserPager>(sharedAs<PUPhotoBrowserController>());
+    m_pager->setDelegate(std::static_pointer_cast<UIScrollViewDelegate>(m_pagerDelegate));
+    root->addSubview(m_pager);
+    layoutPages();
+}
+
+void PUPhotoBrowserController::viewWillAppear(bool animated)
+{
+    UIViewController::viewWillAppear(animated);
+    sendUpdateBarItems(animated);
+}
+
+void PUPhotoBrowserController::viewDidLayoutSubviews()
+{
+    UIViewController::viewDidLayoutSubviews();
+    if (m_pager && !m_pages.empty() && m_pages.front()->frame().size.width != m_pager->bounds().size.width)
+        layoutPages();
+}
+
+void PUPhotoBrowserController::layoutPages()
+{
+    if (!m_pager)
+        return;
+    for (auto& page : m_pages)
+        page->removeFromSuperview();
+    m_pages.clear();
+    const CGSize size = m_pager->bounds().size;
+    for (size_t i = 0; i < m_assets.size(); ++i) {
+        auto page = std::make_shared<UIImageView>(CGRectMake(size.width * i, 0, size.width, size.height));
+        page->setContentMode(UIViewContentMode::ScaleAspectFit);
+        page->setBackgroundColor(UIColor::blackColor());
+        m_pager->addSubview(page);
+        m_pages.push_back(page);
+    }
+    m_pager->setContentSize(CGSizeMake(size.width * m_assets.size(), size.height));
+    m_pager->setContentOffset(CGPointMake(size.width * m_index, 0), false);
+    loadVisibleImages();
+}
+
+void PUPhotoBrowserController::loadVisibleImages()
+{
+    // Only the photo on screen and its neighbours are decoded; the others let go of theirs.
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        const bool near = i + 1 >= m_index && i <= m_index + 1;
+        if (near && !m_pages[i]->image())
+            m_pages[i]->setImage(UIImage::imageWithContentsOfFile(m_assets[i].file));
+        else if (!near && m_pages[i]->image())
+            m_pages[i]->setImage(nullptr);
+    }
+}
+
+void PUPhotoBrowserController::showAssetAtIndex(size_t index, bool animated)
+{
+    if (m_assets.empty())
+        return;
+    index = std::min(index, m_assets.size() - 1);
+    if (m_pager)
+        m_pager->setContentOffset(CGPointMake(m_pager->bounds().size.width * index, 0), animated);
+    if (index != m_index) {
+        m_index = index;
+        loadVisibleImages();
+        sendUpdateBarItems(animated);
+    }
+}
+
+void PUPhotoBrowserController::pagerDidScroll()
+{
+    const CGFloat width = m_pager ? m_pager->bounds().size.width : 0;
+    if (width <= 0 || m_assets.empty())
+        return;
+    const double page = std::round(m_pager->contentOffset().x / width);
+    const size_t index = page <= 0 ? 0 : std::min(static_cast<size_t>(page), m_assets.size() - 1);
+    if (index != m_index) {
+        m_index = index;
+        loadVisibleImages();
+        sendUpdateBarItems(true);
+    }
+}

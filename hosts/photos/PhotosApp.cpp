@@ -1,0 +1,171 @@
+#include "hosts/photos/PhotosApp.h"
+
+#include "hosts/photos/PUPhotoBrowserController.h"
+#include "platform/device/Device.h"
+#include "platform/device/DeviceDriver.h"
+#include "platform/device/DisplayBackend.h"
+#include "platform/device/PlatformClasses.h"
+#include "platform/device/ScriptRunner.h"
+#include "platform/device/TweakLoader.h"
+#include "platform/foundation/DevicePaths.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/services/InstalledApps.h"
+#include "platform/services/PhotoLibrary.h"
+#include "platform/services/SocketNotifyTransport.h"
+#include "platform/services/UTType.h"
+#include "platform/uikit/UIDocumentInteractionController.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kBundleIdentifier = "com.apple.mobileslideshow";
+constexpr const char* kExecutableName = "MobileSlideShow";
+
+void connectOpenInToRegistry()
+{
+    UIDocumentInteractionController::Provider provider;
+    provider.applicationsForDocument = [](const std::string& uti, const std::string&) {
+        std::vector<UIOpenInApplication> list;
+        for (const auto& app : InstalledApps::appsForDocumentType(uti))
+            list.push_back({ app.bundleIdentifier, app.name });
+        return list;
+    };
+    provider.send = [](const std::string& bundleIdentifier, const std::string& devicePath) {
+        auto delivered = InstalledApps::deliverDocument(bundleIdentifier, devicePath);
+        if (delivered)
+            std::fprintf(stderr, "photos: delivered %s to %s\n", devicePath.c_str(), delivered->c_str());
+        return delivered.has_value();
+    };
+    UIDocumentInteractionController::setProvider(std::move(provider));
+}
+
+std::optional<int64_t> newestAssetId()
+{
+    auto library = PhotoLibrary::open();
+    auto newest = library ? library->newestAsset() : std::nullopt;
+    return newest ? std::optional<int64_t>(newest->id) : std::nullopt;
+}
+
+} // namespace
+
+std::string builtInEditScript()
+{
+    return R"(# The edit road: the edit button, the filter tool, OK, Done, then the share sheet and the open-in menu.
+wait 0.5
+screenshot 01-browser
+tap qilIcon
+wait 1
+screenshot 02-editor
+# The editor's font alerts: this machine has the bundle's fonts installed system-wide already.
+tap "OK"
+wait 0.5
+tap "Filter"
+wait 2
+screenshot 03-filter
+tap "OK"
+wait 2
+tap "Done"
+wait 2
+tap "OK"
+wait 1
+screenshot 04-share-sheet
+tap "OpenIN ..."
+wait 1.5
+screenshot 05-open-in
+tap "Viewer"
+wait 1.5
+screenshot 06-sent
+)";
+}
+
+int runPhotosApp(const PhotosAppOptions& options)
+{
+    DevicePaths::setRoot(options.root);
+    qvRegisterPlatformClasses();
+    PUPhotoBrowserController::registerClasses();
+    useCrossProcessDarwinNotify();
+    InstalledApps::installURLHandler();
+    connectOpenInToRegistry();
+
+    Device device(DeviceClock::Real);
+    std::string note;
+    const CGFloat scale = device.screenScale();
+    const CGSize pixels = CGSizeMake(device.screenSize().width * scale, device.screenSize().height * scale);
+    device.setDisplay(
+        makeDisplay(options.headless ? DisplayChoice::Headless : DisplayChoice::Automatic, pixels, &note));
+    if (!note.empty())
+        std::fprintf(stderr, "photos: %s\n", note.c_str());
+
+    for (const auto& report : TweakLoader::loadLibraries({ kBundleIdentifier, kExecutableName })) {
+        if (report.status == TweakLoader::Status::Failed)
+            std::fprintf(stderr, "photos: %s not loaded: %s\n", report.name.c_str(), report.error.c_str());
+    }
+
+    PhotoLibraryStatus status = PhotoLibraryStatus::Ok;
+    auto library = PhotoLibrary::open(&status);
+    if (!library) {
+        std::fprintf(stderr, "photos: the photo library cannot be opened: %s\n", describe(status));
+        return 2;
+    }
+    auto assets = library->assets();
+    size_t index = assets.empty() ? 0 : assets.size() - 1;
+    if (options.assetId) {
+        bool found = false;
+        for (size_t i = 0; i < assets.size(); ++i) {
+            if (assets[i].id == *options.assetId) {
+                index = i;
+                found = true;
+            }
+        }
+        if (!found) {
+            std::fprintf(stderr, "photos: no asset %lld\n", static_cast<long long>(*options.assetId));
+            return 2;
+        }
+    }
+    const auto newestBefore = newestAssetId();
+
+    Class cls = objc_getClass("PUPhotoBrowserController");
+    auto browser = cls ? qv_cast<PUPhotoBrowserController>(cls->createInstance()) : nullptr;
+    if (!browser)
+        return 2;
+    browser->setAssets(std::move(assets), index);
+    auto navigation = UINavigationController::initWithRootViewController(browser);
+    UIViewController::setRootViewControllerOfWindow(device.window(), navigation);
+    device.window()->makeKeyAndVisible();
+    device.runUntilIdle();
+
+    if (options.scriptFile.empty() && options.scriptText.empty()) {
+        if (!device.display().isInteractive()) {
+            std::fprintf(stderr, "photos: no display and no script: nothing to show\n");
+            return 2;
+        }
+        device.run();
+        return 0;
+    }
+    DeviceDriver driver(device);
+    ScriptRunner runner(driver, options.screenshots);
+    auto result = options.scriptFile.empty() ? runner.run(options.scriptText) : runner.runFile(options.scriptFile);
+    if (!result.ok) {
+        std::fprintf(stderr, "photos: script failed: %s\n", result.message.c_str());
+        return 1;
+    }
+    if (options.reportSavedPhoto) {
+        auto after = PhotoLibrary::open();
+        auto newest = after ? after->newestAsset() : std::nullopt;
+        if (newest && (!newestBefore || newest->id != *newestBefore)) {
+            auto real = DevicePaths::resolve(newest->file);
+            std::printf("saved photo: %s\n", real ? real->c_str() : newest->file.c_str());
+        } else {
+            std::printf("no photo was saved\n");
+        }
+    }
+    return 0;
+}
+
+} // namespace qv

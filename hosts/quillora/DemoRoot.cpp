@@ -1,0 +1,186 @@
+#include "hosts/quillora/DemoRoot.h"
+
+#include "platform/foundation/DevicePaths.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/ImageCodecs.h"
+#include "platform/services/InstalledApps.h"
+#include "platform/services/PhotoLibrary.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLibraryFolder = "/Library/MobileSubstrate/DynamicLibraries";
+constexpr const char* kPreferencesPath = "/User/Library/Preferences/com.ovantrex.Quillora8Prefs.plist";
+
+struct DemoPhoto {
+    const char* file;
+    // The EXIF orientation the photo is stored with; 1 stores it as it is.
+    int exifOrientation;
+};
+
+constexpr DemoPhoto kDemoPhotos[] = {
+    { "rocket.jpg", 1 },
+    { "astronaut.png", 8 },
+    { "chelsea.png", 1 },
+    { "coffee.png", 6 },
+};
+
+// The stored pixels of an upright picture that, read with `exif`, show it upright again.
+CGImageRef storeTurned(const CGImage& upright, int exif)
+{
+    const size_t w = upright.width();
+    const size_t h = upright.height();
+    auto source = upright.premultipliedBGRA();
+    if (!source)
+        return nullptr;
+    const bool quarter = exif == 6 || exif == 8;
+    const size_t sw = quarter ? h : w;
+    const size_t sh = quarter ? w : h;
+    std::vector<uint8_t> out(sw * sh * 4);
+    for (size_t y = 0; y < sh; ++y) {
+        for (size_t x = 0; x < sw; ++x) {
+            size_t dx = x, dy = y;
+            if (exif == 6) { // stored row 0 is the right edge, stored column 0 the top
+                dx = w - 1 - y;
+                dy = x;
+            } else if (exif == 8) { // stored row 0 is the left edge, stored column 0 the bottom
+                dx = y;
+                dy = h - 1 - x;
+            } else if (exif == 3) {
+                dx = w - 1 - x;
+                dy = h - 1 - y;
+            }
+            std::copy_n(source->data() + (dy * w + dx) * 4, 4, out.data() + (y * sw + x) * 4);
+        }
+    }
+    return CGImage::createWithPixels(sw, sh, PixelFormat::BGRA, sw * 4, std::move(out));
+}
+
+std::optional<std::vector<uint8_t>> demoPhotoBytes(const std::string& folder, const DemoPhoto& photo)
+{
+    std::FILE* file = std::fopen((folder + "/" + photo.file).c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    if (photo.exifOrientation == 1)
+        return bytes;
+    auto decoded = decodeImage(bytes);
+    if (!decoded || !decoded->image)
+        return std::nullopt;
+    auto turned = storeTurned(*decoded->image, photo.exifOrientation);
+    return turned ? encodeJPEG(*turned, 92, photo.exifOrientation) : std::nullopt;
+}
+
+bool copyTree(const fs::path& from, const fs::path& to, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        error = "cannot copy " + from.string() + ": " + ec.message();
+    return !ec;
+}
+
+Value defaultPreferences()
+{
+    Value preferences = Value::dictionary();
+    for (const char* key : { "Enabled", "FILTER", "ADJUSTMENT", "EFFECT", "BLUR", "ROTATE", "CLIPPING", "RESIZE",
+             "CURVE", "STICKER", "EMOTICON", "TEXT", "BEMO", "SPLASH", "DRAW" })
+        preferences.set(key, Value(true));
+    return preferences;
+}
+
+} // namespace
+
+bool isDeviceRootInstalled(const std::string& root)
+{
+    std::error_code ec;
+    return fs::exists(fs::path(root) / "Library/MobileSubstrate/DynamicLibraries/Quillora8.dylib", ec)
+        && fs::exists(fs::path(root) / "Library/MobileSubstrate/DynamicLibraries/Quillora8.plist", ec);
+}
+
+bool installDeviceRoot(const std::string& root, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec) {
+        error = "cannot make " + root + ": " + ec.message();
+        return false;
+    }
+    DevicePaths::setRoot(root);
+    if (!copyTree(QV_DEVICE_FILES_DIR, root, error))
+        return false;
+
+    const auto folder = DevicePaths::resolve(kLibraryFolder);
+    if (!folder || !createDirectory(kLibraryFolder, true)) {
+        error = "cannot make the loader folder";
+        return false;
+    }
+    // Our build is an ELF library; the loader takes it under the device's name.
+    fs::copy_file(QV_LIBRARY_FILE, fs::path(*folder) / "Quillora8.dylib", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error = std::string("cannot stage the library: ") + ec.message();
+        return false;
+    }
+    Value filter = Value::dictionary();
+    Value bundles = Value::array();
+    bundles.append(Value(std::string("com.apple.mobileslideshow")));
+    Value classes = Value::array();
+    classes.append(Value(std::string("UIActivityViewController")));
+    filter.set("Bundles", std::move(bundles));
+    filter.set("Classes", std::move(classes));
+    Value plist = Value::dictionary();
+    plist.set("Filter", std::move(filter));
+    if (!writeToFile(plist, std::string(kLibraryFolder) + "/Quillora8.plist")) {
+        error = "cannot write the loader filter";
+        return false;
+    }
+
+    if (!fileExists(kPreferencesPath)) {
+        createDirectory("/User/Library/Preferences", true);
+        if (!writeToFile(defaultPreferences(), kPreferencesPath)) {
+            error = "cannot write the preferences";
+            return false;
+        }
+    }
+    if (!InstalledApps::seedDemoRegistry()) {
+        error = "cannot register the demo apps";
+        return false;
+    }
+
+    PhotoLibraryStatus status = PhotoLibraryStatus::Ok;
+    auto library = PhotoLibrary::open(&status);
+    if (!library) {
+        error = std::string("cannot open the photo library: ") + describe(status);
+        return false;
+    }
+    if (library->assets().empty()) {
+        size_t added = 0;
+        for (const auto& photo : kDemoPhotos) {
+            auto bytes = demoPhotoBytes(QV_DEMO_PHOTOS_DIR, photo);
+            if (bytes && library->addImageData(*bytes))
+                ++added;
+        }
+        if (added == 0)
+            std::fprintf(stderr,
+                "quillora: no demo photos in %s (scripts/setup installs python3-skimage); the library stays empty\n",
+                QV_DEMO_PHOTOS_DIR);
+    }
+    return true;
+}
+
+} // namespace qv
