@@ -108,11 +108,49 @@ FontRegistry::FontRegistry()
 
 FontRegistry::~FontRegistry() = default;
 
+namespace {
+
+// The simulated device ships a fixed set of system fonts, whatever else the host machine has installed, so fonts
+// that apps carry (the editor's own) are never taken for system fonts and lookups are the same on every machine.
+constexpr const char* kDeviceFontConfig = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <dir>/usr/share/fonts/truetype/liberation2</dir>
+  <dir>/usr/share/fonts/truetype/noto</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <include ignore_missing="yes">/etc/fonts/conf.d</include>
+</fontconfig>
+)";
+
+FcConfig* loadDeviceSystemFonts()
+{
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return nullptr;
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kDeviceFontConfig), FcTrue)
+        || !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    if (!fonts || fonts->nfont == 0) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+} // namespace
+
 void FontRegistry::ensureLoaded()
 {
     if (m_state->config)
         return;
-    m_state->config.reset(FcInitLoadConfigAndFonts());
+    m_state->config.reset(loadDeviceSystemFonts());
+    if (!m_state->config)
+        m_state->config.reset(FcInitLoadConfigAndFonts());
     if (!m_state->config) {
         // Without any configuration fontconfig still answers with an empty one, so text degrades to nothing.
         m_state->config.reset(FcConfigCreate());

@@ -100,21 +100,6 @@ std::shared_ptr<UIImage> solidImage(size_t width, size_t height, uint8_t r, uint
         CGImage::createWithPixels(width, height, qv::PixelFormat::RGBX, width * 4, std::move(pixels)));
 }
 
-// The staged fonts are free fonts that the build machine has installed as system fonts too, so registering them
-// fails on a name that is taken (a real device refuses that as well). For the editor's own behaviour the tests use
-// a copy whose names no installed font carries: the family renamed in place, same length, both encodings.
-void writeRenamedFont(const fs::path& from, const fs::path& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string ascii = "Comfortaa", utf16 = std::string("\0C\0o\0m\0f\0o\0r\0t\0a\0a", 18);
-    for (const auto& pattern : { ascii, utf16 }) {
-        for (size_t at = bytes.find(pattern); at != std::string::npos; at = bytes.find(pattern, at + 1))
-            bytes[pattern == ascii ? at : at + 1] = 'Q';
-    }
-    std::ofstream(to, std::ios::binary) << bytes;
-}
-
 // MARK: a scripted tool
 
 enum class Answer { Image, Error, Nothing, Slow, Base };
@@ -241,14 +226,7 @@ protected:
         ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
         fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
         ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        const fs::path fonts = m_root.real(kFontsFolder);
-        fs::path source = fonts / "Comfortaa-Regular.ttf";
-        ASSERT_TRUE(fs::exists(source));
-        fs::path kept = m_root.real("/Comfortaa-Regular.ttf");
-        fs::rename(source, kept);
-        fs::remove_all(fonts);
-        fs::create_directories(fonts);
-        writeRenamedFont(kept, fonts / "Qomfortaa-Regular.ttf");
+        ASSERT_TRUE(fs::exists(m_root.real(kFontsFolder) / "Comfortaa-Regular.ttf"));
 
         DeviceSettings::shared().reset();
         UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
@@ -823,12 +801,12 @@ TEST_F(EditorScreen, FontsAreRegisteredWhileOnScreen)
     auto fonts = qv::contentsOfDirectory(kFontsFolder);
     ASSERT_FALSE(fonts.empty());
     EXPECT_EQ(registry.registeredFiles().size(), before + fonts.size());
-    EXPECT_TRUE(UIFont::fontWithName("Qomfortaa-Regular", 20)) << "offered to the text tool";
+    EXPECT_TRUE(UIFont::fontWithName("Comfortaa-Regular", 20)) << "offered to the text tool";
     EXPECT_FALSE(UIAlertView::visibleAlert());
     host->dismissViewControllerAnimated(false);
     device->runUntilIdle();
     EXPECT_EQ(registry.registeredFiles().size(), before);
-    EXPECT_FALSE(UIFont::fontWithName("Qomfortaa-Regular", 20));
+    EXPECT_FALSE(UIFont::fontWithName("Comfortaa-Regular", 20));
     EXPECT_FALSE(UIAlertView::visibleAlert());
 }
 

@@ -67,6 +67,10 @@ TEST(UIFont, FamiliesAreSortedUniqueAndEveryListedFaceIsTheOneDrawn)
     EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));
     EXPECT_EQ(std::adjacent_find(families.begin(), families.end()), families.end());
     EXPECT_NE(std::find(families.begin(), families.end(), "Liberation Sans"), families.end());
+    // The device's system fonts are a fixed set: faces an app carries are not among them even when the host
+    // machine has them installed.
+    EXPECT_EQ(std::find(families.begin(), families.end(), "Lobster"), families.end());
+    EXPECT_EQ(std::find(families.begin(), families.end(), "Comfortaa"), families.end());
 
     EXPECT_EQ(UIFont::fontNamesForFamilyName("Liberation Sans"),
         (std::vector<std::string> {
