@@ -10,8 +10,10 @@
 #include "editor/tools/blur/QVBlurTool.h"
 #include "editor/tools/clipping/QVClippingTool.h"
 #include "editor/tools/draw/QVDrawTool.h"
+#include "editor/tools/effect/EffectToolClasses.h"
 #include "editor/tools/effect/QVEffectBase.h"
 #include "editor/tools/effect/QVEffectTool.h"
+#include "editor/tools/filter/FilterToolClasses.h"
 #include "editor/tools/filter/QVFilterBase.h"
 #include "editor/tools/filter/QVFilterTool.h"
 #include "editor/tools/resize/QVResizeTool.h"
@@ -71,5 +73,7 @@ void qvRegisterEditorClasses()
         registerTool<QVEmoticonTool, QVEmoticonToolClass>("QVEmoticonTool");
         registerTool<QVCustomStickersTool, QVCustomStickersToolClass>("QVCustomStickersTool");
         registerTool<QVTextTool, QVTextToolClass>("QVTextTool");
+        qvRegisterFilterToolClasses();
+        qvRegisterEffectToolClasses();
     });
 }
