@@ -47,6 +47,9 @@ public:
     using UIWindow::UIWindow;
     std::shared_ptr<UIView> hitTest(CGPoint point, UIEvent* event) override
     {
+        // A keyboard on its way out (or left behind by a responder that is gone) takes no finger.
+        if (!qv::UIKeyboard::shared().isVisible())
+            return nullptr;
         auto hit = UIWindow::hitTest(point, event);
         return hit.get() == this ? nullptr : hit;
     }

@@ -8,12 +8,12 @@
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/ControlShapes.h"
 #include "platform/uikit/UIKeyboard.h"
-#include "platform/uikit/UIKitScheduler.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouch.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -91,9 +91,10 @@ UITextField::UITextField(CGRect frame)
 
 UITextField::~UITextField()
 {
-    // A field that goes away while editing takes the keyboard with it, once the loop is back in a calm state.
+    // A field that goes away while editing takes the keyboard with it; the keyboard's observers hold their
+    // targets weakly, so none of them can reach this half-destroyed object.
     if (m_editing)
-        qv::uikit::postToMainQueue([] { qv::UIKeyboard::shared().responderDidResign(nullptr); });
+        qv::UIKeyboard::shared().responderDidResign(nullptr);
 }
 
 // Content

@@ -5,7 +5,6 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/UIKeyboard.h"
-#include "platform/uikit/UIKitScheduler.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -38,9 +37,10 @@ UITextView::UITextView(CGRect frame)
 
 UITextView::~UITextView()
 {
-    // A view that goes away while editing takes the keyboard with it, once the loop is back in a calm state.
+    // A view that goes away while editing takes the keyboard with it; the keyboard's observers hold their
+    // targets weakly, so none of them can reach this half-destroyed object.
     if (m_editing)
-        qv::uikit::postToMainQueue([] { qv::UIKeyboard::shared().responderDidResign(nullptr); });
+        qv::UIKeyboard::shared().responderDidResign(nullptr);
 }
 
 // Content
@@ -116,12 +116,6 @@ CGFloat UITextView::textWidth() const
     CGFloat width
         = bounds().size.width - m_textContainerInset.left - m_textContainerInset.right - 2 * kLineFragmentPadding;
     return std::isfinite(width) ? std::max<CGFloat>(width, 1) : 1;
-}
-
-CGRect UITextView::textFrame() const
-{
-    return CGRectMake(m_textContainerInset.left + kLineFragmentPadding, m_textContainerInset.top, textWidth(),
-        std::max<CGFloat>(textContentHeight() - m_textContainerInset.top - m_textContainerInset.bottom, 0));
 }
 
 CGFloat UITextView::textContentHeight() const

@@ -111,7 +111,6 @@ private:
     void replaceRange(NSRange range, std::string replacement);
     void finishEditing();
     CGFloat textWidth() const;
-    CGRect textFrame() const;
 
     std::weak_ptr<UITextViewDelegate> m_textDelegate;
     std::shared_ptr<UILabel> m_label;

@@ -407,3 +407,16 @@ TEST_F(UITextFieldTest, ClearButtonAsksTheDelegateAndReportsTheChange)
     EXPECT_FALSE(field->isClearButtonShown());
     EXPECT_TRUE(field->isEditing());
 }
+
+TEST_F(UITextFieldTest, ATargetThatRemovesTheFieldMidEditLeavesNothingDangling)
+{
+    field->addAction([](UIControl& control, UIEvent*) { control.removeFromSuperview(); }, UIControlEventEditingChanged);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    std::weak_ptr<UITextField> weak = field;
+    field.reset();
+    // The first key removes the field (ending its editing); the rest find no responder.
+    EXPECT_TRUE(device->typeText("abc"));
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(qv::UIKeyboard::shared().isVisible());
+    EXPECT_EQ(noteNames().back(), UIKeyboardWillHideNotification);
+}
