@@ -1,6 +1,7 @@
 // The editor's Gaussian blur on a full-size photo, against OpenCV's separable filter with the same kernel on the
 // same pixels. Repetitions of ours and the peer are interleaved so that a noisy machine shifts both alike.
 
+#include "bench/SummaryReporter.h"
 #include "editor/framework/UIImage+Utility.h"
 #include "platform/device/PlatformClasses.h"
 #include "platform/graphics/CGImage.h"
@@ -140,32 +141,6 @@ void helperBlur(benchmark::State& state, double level)
     }
 }
 
-// Collects every repetition's time per benchmark so the summary can print medians.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
-
-    double median(const std::string& name) const
-    {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty())
-            return 0;
-        auto values = it->second;
-        std::sort(values.begin(), values.end());
-        const size_t mid = values.size() / 2;
-        return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
-
 std::string levelName(double level)
 {
     char text[16];
@@ -202,7 +177,7 @@ int main(int argc, char** argv)
     qvRegisterPlatformClasses();
     photo();
 
-    SummaryReporter reporter;
+    qv::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

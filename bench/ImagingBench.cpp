@@ -2,6 +2,7 @@
 // effect previews on a screen-sized copy and the peak memory of a full-size render. Repetitions of ours and the
 // peer are interleaved so that a noisy machine shifts both alike.
 
+#include "bench/SummaryReporter.h"
 #include "platform/imaging/BlurNode.h"
 #include "platform/imaging/CIContext.h"
 #include "platform/imaging/CIFilter.h"
@@ -194,31 +195,6 @@ void previewRun(benchmark::State& state, const std::string& effect)
     }
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
-
-    double median(const std::string& name) const
-    {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty())
-            return 0;
-        auto values = it->second;
-        std::sort(values.begin(), values.end());
-        const size_t mid = values.size() / 2;
-        return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
-
 double statusMegabytes(const char* field)
 {
     std::ifstream status("/proc/self/status");
@@ -279,7 +255,7 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->Iterations(1);
 
-    SummaryReporter reporter;
+    qv::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -2,6 +2,7 @@
 // tiles with icons and titles, a photo, labels, a slider, a toolbar), layout and snapshot included. No peer
 // renders our view tree, so it is a plain figure.
 
+#include "bench/SummaryReporter.h"
 #include "platform/device/Device.h"
 #include "platform/device/PlatformClasses.h"
 #include "platform/foundation/DeviceSettings.h"
@@ -132,30 +133,6 @@ void render40Views(benchmark::State& state)
     state.counters["views"] = views;
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
-    double median(const std::string& name) const
-    {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty())
-            return 0;
-        auto values = it->second;
-        std::sort(values.begin(), values.end());
-        const size_t mid = values.size() / 2;
-        return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,7 +145,7 @@ int main(int argc, char** argv)
     qvRegisterPlatformClasses();
     benchmark::RegisterBenchmark("render_40_views", render40Views)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-    SummaryReporter reporter;
+    qv::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
