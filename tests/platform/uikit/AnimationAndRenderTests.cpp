@@ -1,4 +1,4 @@
-#include "UIKitHarness.h"
+#include "UIControlTestSupport.h"
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
@@ -10,42 +10,10 @@
 
 namespace {
 
-struct Pixel {
-    int r, g, b, a;
-};
+using controls_test::Pixel;
+using controls_test::Screen;
 
-// Renders the window at scale 1 into an ARGB32 surface and reads pixels back.
-class Screen {
-public:
-    Screen(UIWindow& window, int width, int height)
-        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
-    {
-        window.layoutAndDisplayIfNeeded();
-        auto snapshot = window.layer()->makeRenderSnapshot(CACurrentMediaTime());
-        qv::CairoPtr<cairo_t> cr(cairo_create(m_surface.get()));
-        if (snapshot)
-            qv::renderLayer(*snapshot, cr.get());
-        cairo_surface_flush(m_surface.get());
-    }
-    Pixel at(int x, int y) const
-    {
-        auto* data = cairo_image_surface_get_data(m_surface.get());
-        int stride = cairo_image_surface_get_stride(m_surface.get());
-        uint32_t v = *reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
-        return { int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255), int(v >> 24) };
-    }
-
-private:
-    qv::CairoPtr<cairo_surface_t> m_surface;
-};
-
-void expectPixel(Pixel p, Pixel e, const char* what)
-{
-    EXPECT_NEAR(p.r, e.r, 2) << what;
-    EXPECT_NEAR(p.g, e.g, 2) << what;
-    EXPECT_NEAR(p.b, e.b, 2) << what;
-    EXPECT_NEAR(p.a, e.a, 2) << what;
-}
+void expectPixel(Pixel p, Pixel e, const char* what) { controls_test::expectPixel(p, e, what, 2); }
 
 class Cross : public UIView {
 public:
