@@ -3,7 +3,7 @@
 #include "platform/foundation/NSLog.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/text/UIFont.h"
-#include "platform/uikit/AlertTextField.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
@@ -126,7 +126,8 @@ void UIAlertView::ensureTextFields()
         return;
     m_textFields.clear();
     for (size_t i = 0; i < wanted; ++i) {
-        auto field = std::make_shared<qv::AlertTextField>(CGRectMake(0, 0, kWidth - 2 * kPadding, kFieldHeight));
+        auto field = std::make_shared<UITextField>(CGRectMake(0, 0, kWidth - 2 * kPadding, kFieldHeight));
+        field->setBorderStyle(UITextBorderStyle::Line);
         bool secure = m_style == UIAlertViewStyle::SecureTextInput
             || (m_style == UIAlertViewStyle::LoginAndPasswordInput && i == 1);
         field->setSecureTextEntry(secure);
@@ -136,7 +137,7 @@ void UIAlertView::ensureTextFields()
     }
 }
 
-std::shared_ptr<qv::AlertTextField> UIAlertView::textFieldAtIndex(long index)
+std::shared_ptr<UITextField> UIAlertView::textFieldAtIndex(long index)
 {
     ensureTextFields();
     if (index < 0 || index >= static_cast<long>(m_textFields.size())) {

@@ -10,9 +10,9 @@
 class UIAlertView;
 class UIButton;
 class UILabel;
+class UITextField;
 
 namespace qv {
-class AlertTextField;
 class WindowOverlayView;
 } // namespace qv
 
@@ -88,7 +88,7 @@ public:
     void setAlertViewStyle(UIAlertViewStyle style);
     // Plain and secure styles have field 0, the login style fields 0 and 1 (the second secure). Any other index
     // answers nullptr with a log line.
-    std::shared_ptr<qv::AlertTextField> textFieldAtIndex(long index);
+    std::shared_ptr<UITextField> textFieldAtIndex(long index);
 
     bool isVisible() const { return m_visible; }
     // Shows the alert in the key window (willPresentAlertView, then didPresentAlertView). Without a key window,
@@ -121,7 +121,7 @@ private:
     std::weak_ptr<UIAlertViewDelegate> m_delegate;
     std::vector<std::string> m_buttonTitles;
     std::vector<std::shared_ptr<UIButton>> m_buttons;
-    std::vector<std::shared_ptr<qv::AlertTextField>> m_textFields;
+    std::vector<std::shared_ptr<UITextField>> m_textFields;
     std::vector<std::shared_ptr<UIView>> m_separators;
     std::shared_ptr<UILabel> m_titleLabel;
     std::shared_ptr<UILabel> m_messageLabel;

@@ -1,7 +1,7 @@
 #include "UIKitHarness.h"
 
 #include "platform/foundation/NSLog.h"
-#include "platform/uikit/AlertTextField.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 
