@@ -128,7 +128,8 @@ TEST_F(ToolTree, AvailabilityFollowsTheSystemVersion)
 TEST_F(ToolTree, FindsNodesByNameShallowOrDeep)
 {
     auto root = rootNode("8.1");
-    // The effect base is the "None" effect under the effect tool; the filter root is never offered.
+    // The effect base is the "None" effect under the effect tool; the filter root is never offered, its
+    // fourteen filters are.
     EXPECT_TRUE(root->subToolInfoWithToolName("QVFilterTool", false));
     EXPECT_FALSE(root->subToolInfoWithToolName("QVEffectBase", false));
     auto none = root->subToolInfoWithToolName("QVEffectBase", true);
@@ -136,7 +137,9 @@ TEST_F(ToolTree, FindsNodesByNameShallowOrDeep)
     EXPECT_EQ(none->title(), "None");
     EXPECT_EQ(
         none->iconImagePath(), "/Library/Application Support/Quillora8/Quillora8.bundle/QVEffectTool/QVEffectBase.png");
-    EXPECT_TRUE(root->subToolInfoWithToolName("QVFilterTool", false)->subtools().empty());
+    EXPECT_EQ(root->subToolInfoWithToolName("QVFilterTool", false)->subtools().size(), 14u);
+    EXPECT_TRUE(root->subToolInfoWithToolName("QVSpotEffect", true)) << "an effect is found under its tool";
+    EXPECT_FALSE(root->subToolInfoWithToolName("QVSpotEffect", false));
     EXPECT_FALSE(root->subToolInfoWithToolName("QVFilterBase", true));
     EXPECT_FALSE(root->subToolInfoWithToolName("QVImageEditor", true));
     EXPECT_FALSE(root->subToolInfoWithToolName("", true));
