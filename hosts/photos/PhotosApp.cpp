@@ -56,23 +56,26 @@ std::optional<int64_t> newestAssetId()
 
 std::string builtInEditScript()
 {
-    return R"(# The edit road: the edit button, the filter tool, OK, Done, then the share sheet and the open-in menu.
+    return R"(# The edit road: the edit button, the Instant filter, OK, Done, then the share sheet and the open-in menu.
 wait 0.5
 screenshot 01-browser
 tap qilIcon
 wait 1
 screenshot 02-editor
-# The editor's font alerts: this machine has the bundle's fonts installed system-wide already.
-tap "OK"
+# Where the editor shows a font alert (fonts of its bundle installed system-wide), this taps its OK;
+# elsewhere it lands harmlessly on the photo.
+tap 160 331
 wait 0.5
 tap "Filter"
+wait 2
+tap "Instant"
 wait 2
 screenshot 03-filter
 tap "OK"
 wait 2
 tap "Done"
 wait 2
-tap "OK"
+tap 160 331
 wait 1
 screenshot 04-share-sheet
 tap "OpenIN ..."
