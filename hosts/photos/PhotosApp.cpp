@@ -62,10 +62,6 @@ screenshot 01-browser
 tap qilIcon
 wait 1
 screenshot 02-editor
-# Where the editor shows a font alert (fonts of its bundle installed system-wide), this taps its OK;
-# elsewhere it lands harmlessly on the photo.
-tap 160 331
-wait 0.5
 tap "Filter"
 wait 2
 tap "Instant"
@@ -75,8 +71,6 @@ tap "OK"
 wait 2
 tap "Done"
 wait 2
-tap 160 331
-wait 1
 screenshot 04-share-sheet
 tap "OpenIN ..."
 wait 1.5

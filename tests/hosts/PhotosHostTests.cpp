@@ -125,21 +125,15 @@ protected:
     int m_runs { 0 };
 };
 
-// The editor shows font alerts where the bundle's fonts are installed system-wide; a tap at the centre closes
-// them and otherwise lands harmlessly on the photo or the dimmed screen.
 const char* kEditAndShare = R"(
 tap qilIcon
 wait 1
-tap 160 331
-wait 0.5
 tap "Filter"
 wait 1
 tap "OK"
 wait 1.5
 tap "Done"
 wait 2
-tap 160 331
-wait 1
 dump sheet
 tap "OpenIN ..."
 wait 1.5
@@ -194,7 +188,7 @@ TEST_F(PhotosHostTest, EditSavesUprightFullSizeAndSendsTheJPEGAsTheAlbumOptionSa
 TEST_F(PhotosHostTest, SwitchFlippedByAnotherProcessReachesTheRunningHostsNextEditor)
 {
     // The host waits before opening the editor; meanwhile this process writes the preferences and posts.
-    auto script = writeScript("wait 6\ntap qilIcon\nwait 1\ntap 160 331\nwait 0.5\ndump editor\n");
+    auto script = writeScript("wait 6\ntap qilIcon\nwait 1.5\ndump editor\n");
     HostProcess host({ "photos", "--root", m_root, "--headless", "--script", script, "--screenshots", m_dir / "shots" },
         m_dir / "host.txt");
     // The host observes once it has loaded the library: its socket appears in the notify folder.
