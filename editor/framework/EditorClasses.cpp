@@ -75,5 +75,6 @@ void qvRegisterEditorClasses()
         registerTool<QVTextTool, QVTextToolClass>("QVTextTool");
         qvRegisterFilterToolClasses();
         qvRegisterEffectToolClasses();
+        qvRegisterResizeToolClasses();
     });
 }
