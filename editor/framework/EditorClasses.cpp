@@ -76,5 +76,6 @@ void qvRegisterEditorClasses()
         qvRegisterFilterToolClasses();
         qvRegisterEffectToolClasses();
         qvRegisterResizeToolClasses();
+        qvRegisterRotateToolClasses();
     });
 }
