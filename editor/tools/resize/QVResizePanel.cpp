@@ -12,6 +12,7 @@
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
+#include "platform/uikit/UITouch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,7 @@ void QVResizePanel::initWithFrame()
     auto self = sharedAs<QVResizePanel>();
     auto tap = std::make_shared<UITapGestureRecognizer>();
     tap->addTarget(self, &QVResizePanel::viewDidTap);
+    tap->setDelegate(std::static_pointer_cast<UIGestureRecognizerDelegate>(self));
     addGestureRecognizer(tap);
 
     auto center = NSNotificationCenter::defaultCenter();
@@ -241,6 +243,14 @@ bool QVResizePanel::textFieldShouldChangeCharactersInRange(
     if (qv::utf16Length(textField.text()) >= 4)
         return false;
     return isNumber(replacementString, textField.text().empty());
+}
+
+bool QVResizePanel::gestureRecognizerShouldReceiveTouch(UIGestureRecognizer&, UITouch& touch)
+{
+    for (auto view = touch.view(); view && view.get() != this; view = view->superview())
+        if (std::dynamic_pointer_cast<UIControl>(view))
+            return false;
+    return true;
 }
 
 bool QVResizePanel::isNumber(const std::string& text, bool emptyField)

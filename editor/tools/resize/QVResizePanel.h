@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/CGGeometry.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
 
@@ -10,12 +11,11 @@
 class NSNotification;
 class QVImageToolBase;
 class UIButton;
-class UIGestureRecognizer;
 class UILabel;
 
 // The translucent panel over the image while resizing: the original size, the new width and height fields and the
 // chain that locks their ratio. The two fields are the only store of the new size.
-class QVResizePanel : public UIView, public UITextFieldDelegate {
+class QVResizePanel : public UIView, public UITextFieldDelegate, public UIGestureRecognizerDelegate {
     QV_OBJECT(QVResizePanel, UIView)
 public:
     // The tool only lends the chain images; it may be null.
@@ -39,6 +39,8 @@ public:
     // Deletions pass; otherwise at most four characters, ASCII digits only, no leading "0" in an empty field.
     bool textFieldShouldChangeCharactersInRange(
         UITextField& textField, NSRange range, const std::string& replacementString) override;
+    // The fields and the chain keep their own touches, so a tap on them never closes the keyboard.
+    bool gestureRecognizerShouldReceiveTouch(UIGestureRecognizer& recognizer, UITouch& touch) override;
     // Non-empty, ASCII digits only, and not starting with "0" when `emptyField`.
     static bool isNumber(const std::string& text, bool emptyField);
 
