@@ -75,6 +75,7 @@ void qvRegisterEditorClasses()
         registerTool<QVTextTool, QVTextToolClass>("QVTextTool");
         qvRegisterFilterToolClasses();
         qvRegisterEffectToolClasses();
+        qvRegisterToneCurveToolClasses();
         qvRegisterResizeToolClasses();
         qvRegisterRotateToolClasses();
     });
