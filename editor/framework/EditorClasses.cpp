@@ -23,6 +23,7 @@
 #include "editor/tools/sticker/QVCustomStickersTool.h"
 #include "editor/tools/sticker/QVEmoticonTool.h"
 #include "editor/tools/sticker/QVStickerTool.h"
+#include "editor/tools/sticker/StickerToolClasses.h"
 #include "editor/tools/text/QVTextTool.h"
 #include "editor/tools/tonecurve/QVToneCurveTool.h"
 #include "platform/runtime/ObjCRuntime.h"
@@ -78,5 +79,6 @@ void qvRegisterEditorClasses()
         qvRegisterToneCurveToolClasses();
         qvRegisterResizeToolClasses();
         qvRegisterRotateToolClasses();
+        qvRegisterStickerToolClasses();
     });
 }

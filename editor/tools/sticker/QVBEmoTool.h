@@ -1,12 +1,20 @@
 #pragma once
 
+#include "editor/tools/sticker/QVStickerTypeTool.h"
 #include "editor/tools/sticker/QVStickerTypeToolClass.h"
 
-class QVBEmoTool : public QVImageToolBase {
-    QV_OBJECT(QVBEmoTool, QVImageToolBase)
+class QVBEmoTool : public QVStickerTypeTool {
+    QV_OBJECT(QVBEmoTool, QVStickerTypeTool)
 public:
     // The sticker folder of the resource bundle; nothing when the bundle is missing.
     static std::optional<std::string> defaultBEmoPath();
+
+    void setBEmoMenu() { setMenu(); }
+    void tappedBEmoPanel(UIGestureRecognizer& sender) { tappedPanel(sender); }
+
+protected:
+    std::shared_ptr<QVStickerTypeView> makeStickerView() const override;
+    void setActiveStickerTypeView(const std::shared_ptr<QVStickerTypeView>& view) const override;
 };
 
 class QVBEmoToolClass : public QVStickerTypeToolClass {
