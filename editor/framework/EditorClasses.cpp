@@ -80,5 +80,6 @@ void qvRegisterEditorClasses()
         qvRegisterResizeToolClasses();
         qvRegisterRotateToolClasses();
         qvRegisterStickerToolClasses();
+        qvRegisterBlurToolClasses();
     });
 }
