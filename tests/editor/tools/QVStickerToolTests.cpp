@@ -531,7 +531,7 @@ TEST_F(StickerScreen, PlaceDragAndConfirmPaintsTheStickerAtFullSize)
     EXPECT_FALSE(working->superview()) << "the working view went with the tool";
 }
 
-TEST_F(StickerScreen, BackDiscardsTheStickers)
+TEST_F(StickerScreen, DeleteThenBackDiscardsTheStickers)
 {
     auto tool = openSticker();
     ASSERT_TRUE(tool);
@@ -540,7 +540,16 @@ TEST_F(StickerScreen, BackDiscardsTheStickers)
     ASSERT_TRUE(driver->tapView(*found[0]));
     ASSERT_TRUE(driver->tapView(*found[1]));
     settle();
-    EXPECT_EQ(tool->workingView()->subviews().size(), 2u);
+    auto placed = tool->workingView()->subviews();
+    ASSERT_EQ(placed.size(), 2u);
+    // The second lies over the first, and its delete button takes the tap: the first becomes active.
+    auto second = std::dynamic_pointer_cast<QVStickerView>(placed[1]);
+    ASSERT_TRUE(second && QVStickerView::activeView() == second);
+    ASSERT_TRUE(driver->tapView(*second->deleteButton()));
+    settle();
+    ASSERT_EQ(tool->workingView()->subviews().size(), 1u);
+    EXPECT_EQ(QVStickerView::activeView(), placed[0]);
+    EXPECT_FALSE(std::static_pointer_cast<QVStickerView>(placed[0])->deleteButton()->isHidden());
     ASSERT_TRUE(driver->tapText("Back"));
     settle();
     EXPECT_FALSE(editor->currentTool());
