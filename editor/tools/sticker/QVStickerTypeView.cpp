@@ -11,6 +11,7 @@
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +62,8 @@ void QVStickerTypeView::initWithImage(const std::shared_ptr<UIImage>& image, con
 
 void QVStickerTypeView::initGestures()
 {
+    if (!m_imageView || !m_circleView)
+        return;
     auto self = sharedAs<QVStickerTypeView>();
     m_imageView->setUserInteractionEnabled(true);
     auto tap = std::make_shared<UITapGestureRecognizer>();
@@ -125,6 +128,9 @@ void QVStickerTypeView::pushedDeleteBtn(UIButton*)
 
 void QVStickerTypeView::setAvtive(bool active)
 {
+    // A view that was never built has nothing to show or hide.
+    if (!m_imageView)
+        return;
     m_deleteButton->setHidden(!active);
     m_circleView->setHidden(!active);
     m_imageView->layer()->setBorderWidth(active && m_scale > 0 ? 1 / m_scale : 0);
@@ -133,7 +139,7 @@ void QVStickerTypeView::setAvtive(bool active)
 void QVStickerTypeView::setScale(double scale)
 {
     // Nothing finite to show for a non-finite or negative scale; keep the last good one.
-    if (!std::isfinite(scale) || scale < 0)
+    if (!std::isfinite(scale) || scale < 0 || !m_imageView)
         return;
     m_scale = scale;
     setTransform(CGAffineTransformIdentity);
@@ -184,7 +190,7 @@ void QVStickerTypeView::circleViewDidPan(UIGestureRecognizer* sender)
 void QVStickerTypeView::rotateAndScaleWithPan(UIGestureRecognizerState state, CGPoint translation)
 {
     auto superview = this->superview();
-    if (!superview)
+    if (!superview || !m_circleView)
         return;
     ClassState& classState = this->classState();
     const CGPoint centre = center();

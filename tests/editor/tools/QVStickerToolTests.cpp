@@ -200,6 +200,19 @@ TEST_F(StickerView, UnusableScalesAreRefused)
     EXPECT_EQ(view->imageView()->layer()->borderWidth(), 0) << "no infinite border";
 }
 
+TEST_F(StickerView, AViewNeverBuiltCanStillBeUsedSafely)
+{
+    auto view = std::make_shared<QVStickerView>();
+    working->addSubview(view);
+    view->makeActive();
+    view->setScale(2);
+    view->rotateAndScaleWithPan(State::Began, CGPointMake(5, 5));
+    view->moveWithPan(State::Began, CGPointMake(5, 5));
+    view->pushedDeleteBtn(nullptr);
+    EXPECT_FALSE(view->superview());
+    EXPECT_FALSE(QVStickerView::activeView());
+}
+
 TEST_F(StickerView, DraggingMovesWithoutLimitAndActivates)
 {
     auto below = place();
