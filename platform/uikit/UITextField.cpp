@@ -1,5 +1,7 @@
 #include "platform/uikit/UITextField.h"
 
+#include "platform/uikit/UITapGestureRecognizer.h"
+
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "platform/graphics/UIColor.h"
@@ -544,4 +546,10 @@ void UITextField::didMoveToSuperview()
 {
     UIControl::didMoveToSuperview();
     ensureSubviews();
+}
+
+bool UITextField::allowsGestureRecognizerToBegin(const UIGestureRecognizer& recognizer) const
+{
+    auto* tap = dynamic_cast<const UITapGestureRecognizer*>(&recognizer);
+    return !(tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1);
 }

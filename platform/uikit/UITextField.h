@@ -108,6 +108,9 @@ public:
     // UIResponder. A field takes first responder while it is enabled and in a window.
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
+    // A tap on the field starts editing even when an ancestor has a single-tap recogniser (a "tap to close the
+    // keyboard" panel, say).
+    bool allowsGestureRecognizerToBegin(const UIGestureRecognizer& recognizer) const override;
     bool resignFirstResponder() override;
     void insertText(const std::string& text) override;
     void deleteBackward() override;

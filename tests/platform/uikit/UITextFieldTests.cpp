@@ -4,6 +4,7 @@
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/UIKeyboardView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
 #include "platform/uikit/UITextField.h"
 
 #include <functional>
@@ -419,4 +420,21 @@ TEST_F(UITextFieldTest, ATargetThatRemovesTheFieldMidEditLeavesNothingDangling)
     EXPECT_TRUE(weak.expired());
     EXPECT_FALSE(qv::UIKeyboard::shared().isVisible());
     EXPECT_EQ(noteNames().back(), UIKeyboardWillHideNotification);
+}
+
+TEST_F(UITextFieldTest, ATapStartsEditingUnderAnAncestorsTapToCloseRecogniser)
+{
+    auto panel = add<UIView>(CGRectMake(0, 300, 320, 200));
+    auto inner = add<UITextField>(CGRectMake(20, 20, 200, 40), panel);
+    auto target = std::make_shared<NSObject>();
+    int panelTaps = 0;
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    tap->addTarget(std::weak_ptr<NSObject>(target), [&](UIGestureRecognizer&) { ++panelTaps; });
+    panel->addGestureRecognizer(tap);
+
+    driver->tap({ 120, 340 });
+    EXPECT_TRUE(inner->isEditing());
+    EXPECT_EQ(panelTaps, 0);
+    driver->tap({ 280, 320 }); // above the keyboard, which now covers the lower part
+    EXPECT_EQ(panelTaps, 1) << "the panel's own area still takes its taps";
 }
