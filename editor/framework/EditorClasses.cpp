@@ -76,6 +76,7 @@ void qvRegisterEditorClasses()
         registerTool<QVTextTool, QVTextToolClass>("QVTextTool");
         qvRegisterFilterToolClasses();
         qvRegisterEffectToolClasses();
+        qvRegisterClippingToolClasses();
         qvRegisterToneCurveToolClasses();
         qvRegisterResizeToolClasses();
         qvRegisterRotateToolClasses();

@@ -85,6 +85,24 @@ TEST(RotateTool, TheTurnedOutlineAndItsFit)
     EXPECT_EQ(QVRotateTool::fitScale(photo, 1, CGSizeMake(0, 400)), 1);
 }
 
+// The render works with y up, the preview with y down: the same picture means the preview's transform seen through
+// a vertical flip.
+TEST(RotateTool, TheRenderTurnsTheWayThePreviewShows)
+{
+    for (float value : { 0.f, 0.1f, 0.5f, -0.3f, 1.f })
+        for (long flip1 : { 0, 1 })
+            for (long flip2 : { 0, 1 }) {
+                const CGAffineTransform preview = CATransform3DGetAffineTransform(
+                    QVRotateTool::rotateTransform(CATransform3DIdentity, value, flip1, flip2, true));
+                const CGAffineTransform render = QVRotateTool::renderTransform(value, flip1, flip2);
+                SCOPED_TRACE(testing::Message() << value << " " << flip1 << " " << flip2);
+                EXPECT_NEAR(render.a, preview.a, 1e-9);
+                EXPECT_NEAR(render.b, -preview.b, 1e-9);
+                EXPECT_NEAR(render.c, -preview.c, 1e-9);
+                EXPECT_NEAR(render.d, preview.d, 1e-9);
+            }
+}
+
 // MARK: final render
 
 // 3 x 2, every pixel its own colour.
