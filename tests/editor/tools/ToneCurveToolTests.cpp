@@ -53,6 +53,16 @@ void expectPoint(const std::shared_ptr<CIVector>& value, CGFloat x, CGFloat y, c
     EXPECT_NEAR(value->Y(), y, 1e-9) << what;
 }
 
+// Mid greys left to right, 600 x 800.
+std::shared_ptr<UIImage> photo()
+{
+    static auto image = testimages::make(600, 800, [](size_t x, size_t) {
+        const int v = int(40 + 170 * x / 600);
+        return RGBA { v, v, v, 255 };
+    });
+    return image;
+}
+
 // MARK: the curve view on its own
 
 class ToneCurveViewTest : public ::testing::Test {
@@ -185,17 +195,26 @@ TEST_F(ToneCurveViewTest, ResetReportsAndInteractionReachesThePoints)
 
 TEST(ToneCurveRender, NoImageNoResult) { EXPECT_FALSE(QVToneCurveTool::filteredImage(nullptr, {})); }
 
-// MARK: the tool in the editor
-
-// Mid greys left to right, 600 x 800.
-std::shared_ptr<UIImage> photo()
+TEST(ToneCurveRender, AToolWithoutAnImageAnswersNothingAndDoesNotRender)
 {
-    static auto image = testimages::make(600, 800, [](size_t x, size_t) {
-        const int v = int(40 + 170 * x / 600);
-        return RGBA { v, v, v, 255 };
+    qv::RunLoop::main().reset();
+    auto tool = std::make_shared<QVToneCurveTool>();
+    tool->toneCurveDidChange(nullptr);
+    EXPECT_FALSE(QVToneCurveTool::isBusy());
+    int answers = 0;
+    std::shared_ptr<UIImage> answer = photo();
+    tool->executeWithCompletionBlock([&](std::shared_ptr<UIImage> image, std::shared_ptr<NSError> error, Value) {
+        ++answers;
+        answer = image;
+        EXPECT_FALSE(error);
     });
-    return image;
+    qv::RunLoop::main().runUntilSettled();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(answer);
+    qv::RunLoop::main().reset();
 }
+
+// MARK: the tool in the editor
 
 class ToneCurveScreen : public ::testing::Test {
 protected:
@@ -371,6 +390,23 @@ TEST_F(ToneCurveScreen, ADragReportsOnceWhenTheFingerLiftsAndACancelledOneNever)
     device->cancelTouches();
     device->runUntilIdle();
     EXPECT_EQ(counter->reports, 1) << "a cancelled drag reports nothing";
+}
+
+TEST_F(ToneCurveScreen, TwoFingersDragTwoPointsEachFromItsOwnStart)
+{
+    const CGPoint a = onScreen(1), b = onScreen(3);
+    device->touchDown(1, a);
+    device->touchDown(2, b);
+    for (int step = 1; step <= 8; ++step) {
+        device->touchMoveAll({ { 1, CGPointMake(a.x, a.y - 6 * step) }, { 2, CGPointMake(b.x, b.y + 6 * step) } });
+        device->advance(1.0 / 60);
+    }
+    device->touchUp(1);
+    device->touchUp(2);
+    settle();
+    auto curve = tool->tonecurveView();
+    expectPoint(curve->point1(), 0.25, 0.45);
+    expectPoint(curve->point3(), 0.75, 0.55);
 }
 
 TEST_F(ToneCurveScreen, HideLowersThePanelToTheMenuBarsHeightAndBack)
