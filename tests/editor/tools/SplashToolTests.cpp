@@ -235,7 +235,7 @@ TEST_F(SplashScreen, TwoFingersAndTapsPaintNothing)
     EXPECT_GT(editor->scrollView()->zoomScale(), zoom);
 }
 
-TEST_F(SplashScreen, StrokesKeepTheirWidthInLayerPointsWhenZoomed)
+TEST_F(SplashScreen, StrokesAndDotsKeepTheBrushWidthInLayerPointsWhenZoomed)
 {
     auto tool = openSplash();
     ASSERT_TRUE(tool);
@@ -248,6 +248,12 @@ TEST_F(SplashScreen, StrokesKeepTheirWidthInLayerPointsWhenZoomed)
     tool->drawLine(CGPointMake(x, y - 40), CGPointMake(x, y + 40));
     EXPECT_EQ(maskAt(*tool, CGPointMake(x + 9, y)), 255);
     EXPECT_EQ(maskAt(*tool, CGPointMake(x + 11, y)), 0) << "19.5 points wide";
+    // Where a pan begins it paints a round dot of the brush width.
+    const CGPoint dot = CGPointMake(x / 2, y / 2);
+    tool->drawLine(dot, dot);
+    EXPECT_EQ(maskAt(*tool, CGPointMake(dot.x + 6, dot.y + 6)), 255);
+    EXPECT_EQ(maskAt(*tool, CGPointMake(dot.x + 8, dot.y + 8)), 0) << "round, not square";
+    EXPECT_EQ(maskAt(*tool, CGPointMake(dot.x, dot.y - 11)), 0);
 }
 
 TEST_F(SplashScreen, ConfirmingUnpaintedGivesAllGreyBackRestoresExactly)
