@@ -353,6 +353,30 @@ TEST_F(ClippingToolScreen, DragsMoveTheRectangleOnlyFromInsideIt)
         panelPointOnScreen(CGPointMake(CGRectGetMaxX(panel->clippingRect()), CGRectGetMaxY(panel->clippingRect()))));
 }
 
+TEST_F(ClippingToolScreen, ASquareCornerFollowsTheSmallerMoveOfTheFinger)
+{
+    edit(quarters(900, 1200));
+    auto panel = crop->gridView();
+    ASSERT_TRUE(tapPreset("1 : 1"));
+    settle();
+    // Shrink first, so the square has room to grow.
+    const CGRect fitted = panel->clippingRect();
+    driver->drag(onScreen(panel->rbView()),
+        panelPointOnScreen(CGPointMake(CGRectGetMaxX(fitted) - 100, CGRectGetMaxY(fitted) - 100)));
+    settle();
+    const CGRect square = panel->clippingRect();
+    EXPECT_NEAR(square.size.width, fitted.size.width - 100, 1e-6);
+    EXPECT_NEAR(square.size.height, square.size.width, 1e-6);
+    EXPECT_EQ(square.origin, fitted.origin) << "the left-top corner never moves";
+
+    // 50 right and 20 down: 20 more each way.
+    const CGPoint corner = onScreen(panel->rbView());
+    driver->drag(corner, CGPointMake(corner.x + 50, corner.y + 20));
+    settle();
+    expectRectNear(panel->clippingRect(),
+        CGRectMake(square.origin.x, square.origin.y, square.size.width + 20, square.size.height + 20), 1e-6);
+}
+
 TEST_F(ClippingToolScreen, DraggingACornerThenOKCropsTheFullImageAndBackRestoresIt)
 {
     edit(quarters(900, 1200));
