@@ -268,7 +268,7 @@ namespace {
 
 TEST(ToolBase, ExecuteAnswersAtOnceWithoutAnEditor)
 {
-    auto tool = std::dynamic_pointer_cast<QVImageToolBase>(NSClassFromString("QVDrawTool")->createInstance());
+    auto tool = std::dynamic_pointer_cast<QVImageToolBase>(NSClassFromString("QVImageToolBase")->createInstance());
     ASSERT_TRUE(tool);
     auto info = std::make_shared<QVImageToolInfo>();
     tool->initWithImageEditor({}, info);
