@@ -25,6 +25,7 @@
 #include "editor/tools/sticker/QVStickerTool.h"
 #include "editor/tools/sticker/StickerToolClasses.h"
 #include "editor/tools/text/QVTextTool.h"
+#include "editor/tools/text/TextToolClasses.h"
 #include "editor/tools/tonecurve/QVToneCurveTool.h"
 #include "platform/runtime/ObjCRuntime.h"
 
@@ -82,5 +83,6 @@ void qvRegisterEditorClasses()
         qvRegisterRotateToolClasses();
         qvRegisterStickerToolClasses();
         qvRegisterBlurToolClasses();
+        qvRegisterTextToolClasses();
     });
 }

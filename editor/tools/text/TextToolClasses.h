@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the text box and its outlined label.
+void qvRegisterTextToolClasses();
