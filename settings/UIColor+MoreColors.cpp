@@ -13,7 +13,7 @@ std::shared_ptr<UIColor> make(int red, int green, int blue)
 }
 } // namespace
 
-#define OVT_DEFINE_MORE_COLOR(name, red, green, blue)                                                                 \
+#define OVT_DEFINE_MORE_COLOR(name, red, green, blue)                                                                  \
     std::shared_ptr<UIColor> name()                                                                                    \
     {                                                                                                                  \
         static const std::shared_ptr<UIColor> color = make(red, green, blue);                                          \

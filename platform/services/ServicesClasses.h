@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the services layer's classes with the runtime (the photo library's classes).
+// Registers the services layer's classes with the runtime (the photo library's and the settings framework's classes).
 void qvRegisterServicesClasses();
