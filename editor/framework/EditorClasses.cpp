@@ -27,6 +27,7 @@
 #include "editor/tools/text/QVTextTool.h"
 #include "editor/tools/text/TextToolClasses.h"
 #include "editor/tools/tonecurve/QVToneCurveTool.h"
+#include "editor/views/QVColorPickerView.h"
 #include "platform/runtime/ObjCRuntime.h"
 
 #include <mutex>
@@ -84,5 +85,6 @@ void qvRegisterEditorClasses()
         qvRegisterStickerToolClasses();
         qvRegisterBlurToolClasses();
         qvRegisterTextToolClasses();
+        qvRegisterColorPickerViewClasses();
     });
 }
