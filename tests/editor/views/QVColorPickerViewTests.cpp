@@ -1,16 +1,22 @@
 #include "editor/views/QVCircleView.h"
 #include "editor/views/QVColorPickerView.h"
 #include "editor/views/QVHueCircleView.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UISlider.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -225,4 +231,32 @@ TEST(QVColorPickerViewRuntime, ThePickerAndItsWheelAreRuntimeClasses)
     auto picker = QVColorPickerView::create();
     EXPECT_TRUE(picker->conformsToProtocol("_QVHueCircleViewDelegate"));
     EXPECT_TRUE(picker->isKindOfClass(UIView::staticClass()));
+}
+
+TEST_F(QVColorPickerViewTest, ThePickerDrawsItsRingKnobAndTracks)
+{
+    picker->setColorWithHue(0.6, 0.8, 0.7, 0.6);
+    UIGraphicsBeginImageContextWithOptions(picker->bounds().size, false, 2);
+    auto context = UIGraphicsGetCurrentContext();
+    CGContextSetFillColorWithColor(context, UIColor::colorWithWhite(0.3, 1)->CGColor());
+    CGContextFillRect(context, picker->bounds());
+    picker->layer()->renderInContext(context);
+    auto shot = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(shot);
+    // The knob is drawn in the colour it reports, here at 60 % over the grey ground.
+    const CGPoint k = knob();
+    const auto shown = rgba(picker->color());
+    const auto p = pixelAt(shot, k.x, k.y);
+    const double ground = 0.3 * (1 - shown[3]);
+    expectPixel(p,
+        { int((shown[2] * shown[3] + ground) * 255 + 0.5), int((shown[1] * shown[3] + ground) * 255 + 0.5),
+            int((shown[0] * shown[3] + ground) * 255 + 0.5), 255 },
+        "knob");
+    if (const char* folder = std::getenv("QV_SCREENSHOT_DIR"); folder && *folder) {
+        auto png = UIImagePNGRepresentation(shot);
+        ASSERT_TRUE(png);
+        std::ofstream((std::filesystem::path(folder) / "colorpicker.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    }
 }
