@@ -1,6 +1,7 @@
 #include "editor/views/QVCircleView.h"
 #include "editor/views/QVColorPickerView.h"
 #include "editor/views/QVHueCircleView.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIColor.h"
@@ -8,8 +9,10 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/TouchDispatcher.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UISlider.h"
+#include "platform/uikit/UIWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -259,4 +262,35 @@ TEST_F(QVColorPickerViewTest, ThePickerDrawsItsRingKnobAndTracks)
         std::ofstream((std::filesystem::path(folder) / "colorpicker.png"), std::ios::binary)
             .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     }
+}
+
+TEST(QVColorPickerViewTouches, AFingerDraggingAnUprightSliderDownClearsTheColour)
+{
+    qv::RunLoop::main().reset();
+    qv::RunLoop::main().useManualClock(100);
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
+    window->makeKeyAndVisible();
+    auto fingers = std::make_unique<qv::TouchInjector>(window);
+    auto picker = QVColorPickerView::create(CGRectMake(0, 0, 0, 160));
+    picker->setFrame(CGRectMake(10, 200, picker->frame().size.width, 160));
+    window->addSubview(picker);
+    auto recorder = std::make_shared<Recorder>();
+    picker->setDelegate(recorder);
+    picker->setColor(UIColor::redColor());
+    recorder->colors.clear();
+
+    // The alpha thumb starts at the top (value 1); drag it to the bottom of the track.
+    const CGPoint thumb = CGPointMake(10 + 220, 200 + 80 - 72 + 14);
+    fingers->down(1, thumb);
+    for (int step = 1; step <= 10; ++step)
+        fingers->move(1, CGPointMake(thumb.x, thumb.y + 20 * step));
+    fingers->up(1);
+    EXPECT_EQ(picker->alphaComponent(), 0.0);
+    ASSERT_FALSE(recorder->colors.empty());
+    EXPECT_EQ(rgba(recorder->colors.back())[3], 0.0);
+    EXPECT_NEAR(picker->hueComponent(), 1.0, 1e-6) << "the knob stays on red";
+
+    fingers.reset();
+    window.reset();
+    qv::RunLoop::main().reset();
 }
