@@ -27,6 +27,7 @@
 #include "editor/tools/text/QVTextTool.h"
 #include "editor/tools/text/TextToolClasses.h"
 #include "editor/tools/tonecurve/QVToneCurveTool.h"
+#include "editor/views/FontPickerClasses.h"
 #include "editor/views/QVColorPickerView.h"
 #include "platform/runtime/ObjCRuntime.h"
 
@@ -86,5 +87,6 @@ void qvRegisterEditorClasses()
         qvRegisterBlurToolClasses();
         qvRegisterTextToolClasses();
         qvRegisterColorPickerViewClasses();
+        qvRegisterFontPickerClasses();
     });
 }
