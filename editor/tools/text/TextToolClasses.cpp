@@ -1,6 +1,7 @@
 #include "editor/tools/text/TextToolClasses.h"
 
 #include "editor/tools/text/QVTextLabel.h"
+#include "editor/tools/text/QVTextSettingView.h"
 #include "editor/tools/text/QVTextView.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/UILabel.h"
@@ -14,5 +15,6 @@ void qvRegisterTextToolClasses()
         auto& runtime = ObjCRuntime::shared();
         runtime.registerClass<QVTextLabel>("QVTextLabel", UILabel::staticClass());
         runtime.registerClass<QVTextView>("QVTextView", UIView::staticClass());
+        runtime.registerClass<QVTextSettingView>("QVTextSettingView", UIView::staticClass());
     });
 }
