@@ -234,8 +234,7 @@ void QVTextSettingView::keyBoardWillChange(const std::shared_ptr<NSNotification>
         field.size.height = textViewHeight;
         self->m_textView->setFrame(field);
         const CGFloat overlap = keyboard.origin.y - textViewHeight - self->frame().origin.y;
-        self->setTransform(
-            overlap < 0 ? CGAffineTransformMakeTranslation(0, overlap) : CGAffineTransformIdentity);
+        self->setTransform(overlap < 0 ? CGAffineTransformMakeTranslation(0, overlap) : CGAffineTransformIdentity);
     });
 }
 
