@@ -3,6 +3,8 @@
 #include "platform/runtime/ObjCRuntime.h"
 #include "settings/OVTColorViewController.h"
 #include "settings/OVTColorWheelView.h"
+#include "settings/Quillora8BannerCell.h"
+#include "settings/Quillora8PrefsListController.h"
 
 void qvRegisterSettingsClasses()
 {
@@ -13,5 +15,12 @@ void qvRegisterSettingsClasses()
         class_addMethod(color, "refreshType", IMP::method(&OVTColorViewController::refreshType));
         class_addMethod(color, "moreOptions", IMP::method(&OVTColorViewController::moreOptions));
         class_addMethod(color, "composeAction", IMP::method(&OVTColorViewController::composeAction));
+    }
+    runtime.registerClass<Quillora8BannerCell>("Quillora8BannerCell", PSTableCell::staticClass());
+    if (Class list = runtime.registerClass<Quillora8PrefsListController>(
+            "Quillora8PrefsListController", PSListController::staticClass())) {
+        class_addMethod(list, "versionValue:", IMP::method(&Quillora8PrefsListController::versionValue));
+        class_addMethod(list, "openColorPicker:", IMP::method(&Quillora8PrefsListController::openColorPicker));
+        class_addMethod(list, "openOVTInfoPage:", IMP::method(&Quillora8PrefsListController::openOVTInfoPage));
     }
 }

@@ -1,0 +1,165 @@
+#include "SettingsTestSupport.h"
+
+#include "platform/foundation/DeviceSettings.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/runtime/ObjCRuntime.h"
+#include "platform/services/PSSpecifier.h"
+#include "platform/uikit/UINavigationController.h"
+#include "settings/OVTColorViewController.h"
+#include "settings/OVTHexColor.h"
+#include "settings/PSSpecifier+Actions.h"
+#include "settings/Quillora8BannerCell.h"
+#include "settings/Quillora8PrefsListController.h"
+
+#include <fstream>
+
+namespace {
+
+class PrefsListTest : public SettingsTest {
+protected:
+    void TearDown() override
+    {
+        DeviceSettings::shared().reset();
+        SettingsTest::TearDown();
+    }
+    static std::shared_ptr<Quillora8PrefsListController> makeList()
+    {
+        // Made by name, as the Settings app finds the bundle's entry.
+        return qv_cast<Quillora8PrefsListController>(NSClassFromString("Quillora8PrefsListController")->createInstance());
+    }
+    static std::shared_ptr<PSSpecifier> rowWithKey(Quillora8PrefsListController& list, const std::string& key)
+    {
+        for (const auto& row : list.specifiers()) {
+            if (row->propertyForKey("key").asString() == key)
+                return row;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(PrefsListTest, LabelsFollowThePreferredLanguage)
+{
+    struct Case {
+        std::vector<std::string> languages;
+        const char* enable;
+        const char* navigation;
+    };
+    const Case cases[] = {
+        { { "ar" }, "تفعيل", "البار العلوي" },
+        { { "ar", "en" }, "تفعيل", "البار العلوي" },
+        { { "en", "ar" }, "Enable", "NavigationBar" },
+        { { "ar-SA" }, "Enable", "NavigationBar" },
+        { {}, "Enable", "NavigationBar" },
+    };
+    for (const auto& c : cases) {
+        DeviceSettings::shared().setPreferredLanguages(c.languages);
+        auto list = makeList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(rowWithKey(*list, "Enabled")->name(), c.enable);
+        EXPECT_EQ(rowWithKey(*list, "NavigationBar")->name(), c.navigation);
+    }
+    DeviceSettings::shared().setPreferredLanguages({ "ar" });
+    EXPECT_EQ(makeList()->labels().shareTextString,
+        "استخدم اداة #Quillora8 8.0 للاي فون بواسطة @oVantrex لأهم مميزات تعديل الصور بتطبيق الصور الاساسي");
+}
+
+TEST_F(PrefsListTest, ListHasTheRowsInOrderBuiltOnce)
+{
+    auto list = makeList();
+    const auto rows = list->specifiers();
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(rows[0]->stringPropertyForKey("headerCellClass"), "Quillora8BannerCell");
+    const char* switchKeys[] = { "Enabled", "FILTER", "ADJUSTMENT", "EFFECT", "BLUR", "ROTATE", "CLIPPING", "RESIZE",
+        "CURVE", "STICKER", "EMOTICON", "TEXT", "BEMO", "SPLASH", "DRAW" };
+    for (size_t i = 0; i < std::size(switchKeys); ++i) {
+        EXPECT_EQ(rows[2 + i]->cellType(), PSCellType::Switch);
+        EXPECT_EQ(rows[2 + i]->stringPropertyForKey("key"), switchKeys[i]);
+        EXPECT_EQ(rows[2 + i]->stringPropertyForKey("PostNotification"), kPrefsChanged);
+    }
+    EXPECT_EQ(rows[18]->stringPropertyForKey("key"), "SAlbum");
+    EXPECT_EQ(rows[20]->stringPropertyForKey("key"), "enableColors");
+    for (size_t i = 21; i < 25; ++i) {
+        EXPECT_EQ(rows[i]->cellType(), PSCellType::Link);
+        EXPECT_EQ(specifierAction(rows[i]), SEL("openColorPicker:"));
+    }
+    EXPECT_EQ(rows[26]->cellType(), PSCellType::TitleValue);
+    EXPECT_EQ(rows[1], rows[19]);
+    EXPECT_EQ(list->specifiers(), rows);
+}
+
+TEST_F(PrefsListTest, SwitchFlipRewritesTheWholeFileAndPosts)
+{
+    Value existing = Value::dictionary();
+    existing.set("NavigationBar", "#FFFFFF");
+    existing.set("FILTER", true);
+    writePrefs(existing);
+    auto list = makeList();
+    auto blur = rowWithKey(*list, "BLUR");
+    EXPECT_TRUE(list->valueForSpecifier(blur).isNull());
+    EXPECT_TRUE(list->valueForSpecifier(rowWithKey(*list, "FILTER")).boolValue().value_or(false));
+
+    PSListController::sendSetter(blur, Value(true));
+    const Value stored = prefs();
+    EXPECT_TRUE(stored["BLUR"].boolValue().value_or(false));
+    EXPECT_TRUE(stored["FILTER"].boolValue().value_or(false));
+    EXPECT_EQ(stored["NavigationBar"].asString(), "#FFFFFF");
+    EXPECT_EQ(takePosts(), 1);
+    EXPECT_TRUE(list->valueForSpecifier(blur).boolValue().value_or(false));
+}
+
+TEST_F(PrefsListTest, FirstFlipCreatesTheFileAndAnUnreadableOneIsKept)
+{
+    auto list = makeList();
+    PSListController::sendSetter(rowWithKey(*list, "SAlbum"), Value(true));
+    EXPECT_EQ(prefs().asDictionary()->size(), 1u);
+    EXPECT_EQ(takePosts(), 1);
+
+    std::ofstream(m_root + kPrefsFile, std::ios::trunc) << "<plist><dict><key>";
+    PSListController::sendSetter(rowWithKey(*list, "DRAW"), Value(true));
+    std::ifstream in(m_root + kPrefsFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<plist><dict><key>");
+    EXPECT_TRUE(list->valueForSpecifier(rowWithKey(*list, "DRAW")).isNull());
+}
+
+TEST_F(PrefsListTest, ColourRowOpensTheColourScreenForItsKey)
+{
+    auto list = makeList();
+    auto navigation = UINavigationController::initWithRootViewController(list);
+    list->selectSpecifier(rowWithKey(*list, "naviItemsTintKey"));
+    auto screen = qv_cast<OVTColorViewController>(navigation->topViewController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->cellKey(), "naviItemsTintKey");
+    EXPECT_EQ(screen->tweakDefaults(), kPrefsDomain);
+    EXPECT_EQ(screen->callNotification(), kPrefsChanged);
+}
+
+TEST_F(PrefsListTest, ColourRowIconsShowTheStoredColour)
+{
+    Value existing = Value::dictionary();
+    existing.set("NavigationBar", "#FF0000");
+    existing.set("imageTintKey", "");
+    writePrefs(existing);
+    auto list = makeList();
+    struct Case {
+        std::string label;
+        const char* hex;
+    };
+    const auto& l = list->labels();
+    const Case cases[] = { { l.naviBarEnableString, "#FF0000" }, { l.scroBarItemsEnableString, "#000000" },
+        { l.scroBarEnableString, "#000000" }, { l.filterEnableString, "#3D85C6" }, { "", "#3D85C6" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::hexStringFromColor(list->iconTintForLabel(c.label)), c.hex) << c.label;
+}
+
+TEST_F(PrefsListTest, YearRangeAndBannerHeight)
+{
+    EXPECT_EQ(Quillora8PrefsListController::dynamicYearFor(2014), "2014");
+    EXPECT_EQ(Quillora8PrefsListController::dynamicYearFor(2015), "2014 - 2015");
+    auto cell = qv_cast<Quillora8BannerCell>(NSClassFromString("Quillora8BannerCell")->createInstance());
+    ASSERT_TRUE(cell && cell->initWithSpecifier(nullptr));
+    EXPECT_EQ(cell->preferredHeightForWidth(320), 192);
+    DeviceSettings::shared().setIdiom(UIUserInterfaceIdiom::Pad);
+    EXPECT_EQ(cell->preferredHeightForWidth(320), 384);
+}
+
+} // namespace
