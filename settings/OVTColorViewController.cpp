@@ -112,7 +112,7 @@ void OVTColorViewController::viewWillAppear(bool animated)
         m_colorChip->setBackgroundColor(qv::colorFromHexString(text));
         root->setBackgroundColor(m_fixColor);
         // A file that exists but is not a dictionary is left alone rather than replaced.
-        if (path && (stored || !qv::fileExists(*path))) {
+        if (path && !m_cellKey.empty() && (stored || !qv::fileExists(*path))) {
             Value dictionary = stored && stored->isDictionary() ? *stored : Value::dictionary();
             dictionary.set(m_cellKey, Value(text));
             storeDictionary(dictionary, *path);

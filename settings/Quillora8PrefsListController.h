@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/services/PSListController.h"
+#include "platform/uikit/UIApplication.h"
 
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ public:
 
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    UIStatusBarStyle preferredStatusBarStyle() const override { return UIStatusBarStyle::LightContent; }
     void tableViewWillDisplayCell(UITableView& tableView, UITableViewCell& cell, const NSIndexPath& indexPath) override;
 
     // The colour an icon of a row with this label is tinted in: the stored colour for the four colour rows,

@@ -154,8 +154,11 @@ TEST_F(ColorScreenTest, AnUnreadableFileIsNeverReplaced)
     EXPECT_EQ(takePosts(), 0);
 }
 
-TEST_F(ColorScreenTest, BadDomainsWriteNothing)
+TEST_F(ColorScreenTest, BadDomainsAndKeysWriteNothing)
 {
+    auto keyless = open("");
+    keyless->alertButtonTapped("Red", std::nullopt);
+    EXPECT_FALSE(qv::fileExists(kPrefsFile));
     for (const char* domain : { "", "../../etc/x", "a/b" }) {
         auto screen = OVTColorViewController::create();
         screen->setTweakDefaults(domain);
