@@ -57,8 +57,9 @@ void OVTColorViewController::viewWillAppear(bool animated)
     PSViewController::viewWillAppear(animated);
     auto root = view();
     // The controls are made anew for every appearance; drop the previous set first.
-    for (const std::shared_ptr<UIView>& old : { std::shared_ptr<UIView>(m_colorChip), std::shared_ptr<UIView>(m_colorPicker),
-             std::shared_ptr<UIView>(m_brightnessSlider), std::shared_ptr<UIView>(m_opacitySlider) }) {
+    for (const std::shared_ptr<UIView>& old :
+        { std::shared_ptr<UIView>(m_colorChip), std::shared_ptr<UIView>(m_colorPicker),
+            std::shared_ptr<UIView>(m_brightnessSlider), std::shared_ptr<UIView>(m_opacitySlider) }) {
         if (old)
             old->removeFromSuperview();
     }
@@ -97,7 +98,8 @@ void OVTColorViewController::viewWillAppear(bool animated)
 
     const auto path = preferencesPath();
     std::optional<Value> stored = path ? qv::dictionaryWithContentsOfFile(*path) : std::nullopt;
-    const Value* colorValue = stored && stored->isDictionary() && stored->contains(m_cellKey) ? &(*stored)[m_cellKey] : nullptr;
+    const Value* colorValue
+        = stored && stored->isDictionary() && stored->contains(m_cellKey) ? &(*stored)[m_cellKey] : nullptr;
     if (colorValue && colorValue->isString()) {
         const bool crop = (*stored)[kCropKey].boolValue().value_or(false);
         auto color = qv::colorFromHexString(*colorValue->asString());
@@ -132,8 +134,9 @@ void OVTColorViewController::viewWillLayoutSubviews()
     if (m_colorChip)
         m_colorChip->setFrame(CGRectMake(5, 10, root->frame().size.width - 10, 50));
     std::shared_ptr<UIView> below = m_blurView;
-    for (const std::shared_ptr<UIView>& control : { std::shared_ptr<UIView>(m_colorPicker), std::shared_ptr<UIView>(m_colorChip),
-             std::shared_ptr<UIView>(m_brightnessSlider), std::shared_ptr<UIView>(m_opacitySlider) }) {
+    for (const std::shared_ptr<UIView>& control :
+        { std::shared_ptr<UIView>(m_colorPicker), std::shared_ptr<UIView>(m_colorChip),
+            std::shared_ptr<UIView>(m_brightnessSlider), std::shared_ptr<UIView>(m_opacitySlider) }) {
         if (!control || !below)
             continue;
         root->insertSubviewAboveSubview(control, below);
@@ -166,7 +169,8 @@ void OVTColorViewController::colorWheelSelectionChanged(OVTColorWheelView& wheel
         }
         dictionary = std::move(*existing);
     }
-    const std::optional<std::string> before = dictionary[m_cellKey].isString() ? dictionary[m_cellKey].asString() : std::nullopt;
+    const std::optional<std::string> before
+        = dictionary[m_cellKey].isString() ? dictionary[m_cellKey].asString() : std::nullopt;
     dictionary.set(m_cellKey, Value(*text));
     storeDictionary(dictionary, *path);
     if (m_callNotification && before != text)

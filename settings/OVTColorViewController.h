@@ -12,9 +12,7 @@ class UIColor;
 
 // The screen on which one editor colour is picked. Every selection change is stored at once under `cellKey` in
 // the domain's preferences file as "#RRGGBB", and announced when the stored text changed.
-class OVTColorViewController : public PSViewController,
-                               public OVTColorWheelViewDelegate,
-                               public UIAlertViewDelegate {
+class OVTColorViewController : public PSViewController, public OVTColorWheelViewDelegate, public UIAlertViewDelegate {
     QV_OBJECT(OVTColorViewController, PSViewController)
 public:
     static std::shared_ptr<OVTColorViewController> create();

@@ -125,7 +125,8 @@ void OVTColorWheelSlider::attach(
         return;
     slider->m_wheel = wheel;
     if (wheel)
-        slider->setValue(float(slider->m_kind == OVTColorWheelSliderKind::Brightness ? wheel->brightness() : wheel->opacity()));
+        slider->setValue(
+            float(slider->m_kind == OVTColorWheelSliderKind::Brightness ? wheel->brightness() : wheel->opacity()));
     slider->addTarget(slider, &OVTColorWheelSlider::valueChanged, UIControlEventValueChanged);
 }
 

@@ -67,7 +67,8 @@ public:
     OVTColorWheelSlider() = default;
     OVTColorWheelSlider(CGRect frame, OVTColorWheelSliderKind kind);
 
-    static void attach(const std::shared_ptr<OVTColorWheelSlider>& slider, const std::shared_ptr<OVTColorWheelView>& wheel);
+    static void attach(
+        const std::shared_ptr<OVTColorWheelSlider>& slider, const std::shared_ptr<OVTColorWheelView>& wheel);
     std::shared_ptr<OVTColorWheelView> wheel() const { return m_wheel.lock(); }
     OVTColorWheelSliderKind kind() const { return m_kind; }
 

@@ -18,8 +18,8 @@ bool Quillora8BannerCell::initWithSpecifier(std::shared_ptr<PSSpecifier> specifi
 {
     if (!initWithStyle(UITableViewCellStyle::Default, "headerCell", std::move(specifier)))
         return false;
-    m_imageView = std::make_shared<UIImageView>(
-        UIImage::imageWithContentsOfFile("/Library/PreferenceBundles/Quillora8Prefs.bundle/Images/Quillora8Header.png"));
+    m_imageView = std::make_shared<UIImageView>(UIImage::imageWithContentsOfFile(
+        "/Library/PreferenceBundles/Quillora8Prefs.bundle/Images/Quillora8Header.png"));
     m_imageView->setContentMode(UIViewContentMode::ScaleToFill);
     m_imageView->setAutoresizesSubviews(false);
     addSubview(m_imageView);

@@ -83,8 +83,8 @@ std::shared_ptr<PSSpecifier> Quillora8PrefsListController::switchRow(const std::
 
 std::shared_ptr<PSSpecifier> Quillora8PrefsListController::colorRow(const std::string& label, const std::string& key)
 {
-    auto row = PSSpecifier::preferenceSpecifierNamed(label, sharedAs<NSObject>(), SEL(), SEL(),
-        OVTColorViewController::staticClass(), PSCellType::Link, nullptr);
+    auto row = PSSpecifier::preferenceSpecifierNamed(
+        label, sharedAs<NSObject>(), SEL(), SEL(), OVTColorViewController::staticClass(), PSCellType::Link, nullptr);
     row->setProperty(Value("1"), "hasIcon");
     row->setProperty(Value("1"), "isController");
     row->setProperty(Value(label), "title");
@@ -256,8 +256,8 @@ std::shared_ptr<UIColor> Quillora8PrefsListController::iconTintForLabel(const st
     return accentBlue();
 }
 
-void Quillora8PrefsListController::tableViewWillDisplayCell(UITableView& tableView, UITableViewCell& cell,
-    const NSIndexPath& indexPath)
+void Quillora8PrefsListController::tableViewWillDisplayCell(
+    UITableView& tableView, UITableViewCell& cell, const NSIndexPath& indexPath)
 {
     PSListController::tableViewWillDisplayCell(tableView, cell, indexPath);
     std::string text;

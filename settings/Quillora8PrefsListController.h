@@ -19,8 +19,8 @@ public:
             rotateEnableString, clipEnableString, resizeEnableString, curveEnableString, stickerEnableString,
             emoticonEnableString, textEnableString, bemoEnableString, splashEnableString, drawEnableString,
             saveAlbumString, footerAdvancedString, colorsEnableString, naviBarEnableString, scroBarEnableString,
-            naviBarItemsEnableString, scroBarItemsEnableString, versionEnableString, langChangeString,
-            devCellMeString, donateEnableString, shareTextString;
+            naviBarItemsEnableString, scroBarItemsEnableString, versionEnableString, langChangeString, devCellMeString,
+            donateEnableString, shareTextString;
     };
     static Labels englishLabels();
     static Labels arabicLabels();

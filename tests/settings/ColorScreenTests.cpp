@@ -24,7 +24,9 @@ TEST(HexColorTest, ReadsTheRestAfterTheFirstCharacterAsOneBase16Number)
         { "#zz1122", 0, 0, 0 },
         { "x0x112233", 0x11, 0x22, 0x33 },
         { "#12345678", 0x34, 0x56, 0x78 },
-        { "\xC3\xA9" "102030", 0x10, 0x20, 0x30 },
+        { "\xC3\xA9"
+          "102030",
+            0x10, 0x20, 0x30 },
         { "\xC3", 0, 0, 0 },
     };
     for (const auto& c : cases) {

@@ -1,16 +1,24 @@
 #include "SettingsTestSupport.h"
 
 #include "platform/foundation/DeviceSettings.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/services/PSSpecifier.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewCell.h"
 #include "settings/OVTColorViewController.h"
 #include "settings/OVTHexColor.h"
 #include "settings/PSSpecifier+Actions.h"
 #include "settings/Quillora8BannerCell.h"
 #include "settings/Quillora8PrefsListController.h"
 
+#include <array>
 #include <fstream>
 
 namespace {
@@ -25,7 +33,8 @@ protected:
     static std::shared_ptr<Quillora8PrefsListController> makeList()
     {
         // Made by name, as the Settings app finds the bundle's entry.
-        return qv_cast<Quillora8PrefsListController>(NSClassFromString("Quillora8PrefsListController")->createInstance());
+        return qv_cast<Quillora8PrefsListController>(
+            NSClassFromString("Quillora8PrefsListController")->createInstance());
     }
     static std::shared_ptr<PSSpecifier> rowWithKey(Quillora8PrefsListController& list, const std::string& key)
     {
@@ -160,6 +169,45 @@ TEST_F(PrefsListTest, YearRangeAndBannerHeight)
     EXPECT_EQ(cell->preferredHeightForWidth(320), 192);
     DeviceSettings::shared().setIdiom(UIUserInterfaceIdiom::Pad);
     EXPECT_EQ(cell->preferredHeightForWidth(320), 384);
+}
+
+// The blue, green, red of an image's centre pixel.
+std::array<int, 3> centreOf(const std::shared_ptr<UIImage>& image)
+{
+    const auto cg = image->CGImage();
+    auto context = CGBitmapContextCreate(nullptr, cg->width(), cg->height(), 8, 0, CGColorSpaceCreateDeviceRGB(),
+        CGImageAlphaInfo::PremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGContextDrawImage(context, CGRectMake(0, 0, CGFloat(cg->width()), CGFloat(cg->height())), cg);
+    const auto* p = static_cast<const uint8_t*>(CGBitmapContextGetData(context))
+        + (cg->height() / 2) * CGBitmapContextGetBytesPerRow(context) + (cg->width() / 2) * 4;
+    return { p[0], p[1], p[2] };
+}
+
+TEST_F(PrefsListTest, ShownRowIconsAreTintedWithTheirColours)
+{
+    std::vector<uint8_t> white(8 * 8 * 4, 255);
+    auto png = qv::encodePNG(*CGImage::createWithPixels(8, 8, qv::PixelFormat::BGRA, 32, std::move(white)));
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(qv::createDirectory("/Library/PreferenceBundles/Quillora8Prefs.bundle/Images", true));
+    ASSERT_TRUE(qv::writeFileAtomically("/Library/PreferenceBundles/Quillora8Prefs.bundle/Images/QilCell.png", *png));
+    Value existing = Value::dictionary();
+    existing.set("NavigationBar", "#FF0000");
+    writePrefs(existing);
+
+    auto list = makeList();
+    list->view()->setFrame(CGRectMake(0, 0, 320, 5000));
+    list->table()->layoutSubviews();
+    struct Case {
+        const char* key;
+        std::array<int, 3> bgr;
+    };
+    for (const Case& c : { Case { "NavigationBar", { 0, 0, 255 } }, Case { "FILTER", { 198, 133, 61 } } }) {
+        auto path = list->indexPathForSpecifier(rowWithKey(*list, c.key));
+        ASSERT_TRUE(path);
+        auto cell = list->table()->cellForRowAtIndexPath(*path);
+        ASSERT_TRUE(cell && cell->imageView() && cell->imageView()->image()) << c.key;
+        EXPECT_EQ(centreOf(cell->imageView()->image()), c.bgr) << c.key;
+    }
 }
 
 } // namespace
