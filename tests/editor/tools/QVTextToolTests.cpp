@@ -277,6 +277,44 @@ TEST_F(TextToolScreen, AnAlignmentTileAlignsTheBoxAndIsTheOnlyOneSelected)
         EXPECT_FALSE(tool->menuItem(tag)->selected());
 }
 
+TEST_F(TextToolScreen, TheColourPageEditsTheSelectedBoxAndANewBoxStartsWithTheLastSettings)
+{
+    auto tool = openText();
+    ASSERT_TRUE(tool);
+    tapTile(*tool, QVTextTool::kNewTag);
+    auto first = onlyBox(*tool);
+    ASSERT_TRUE(first);
+    tapTile(*tool, QVTextTool::kColorTag);
+    auto panel = tool->settingView();
+    panel->colorPickerView()->setColor(UIColor::colorWithRed(1, 0, 0, 1));
+    panel->pathSlider()->setValue(0.3f);
+    panel->pathSlider()->sendActionsForControlEvents(UIControlEventValueChanged);
+    CGFloat r = 0, g = 0, b = 0, a = 0;
+    ASSERT_TRUE(first->fillColor()->getRed(&r, &g, &b, &a));
+    EXPECT_NEAR(r, 1, 1e-3);
+    EXPECT_NEAR(g, 0, 1e-3);
+    ASSERT_TRUE(tool->menuItem(QVTextTool::kColorTag)->iconView()->backgroundColor()->getRed(&r, &g, &b, &a));
+    EXPECT_NEAR(r, 1, 1e-3);
+
+    tapTile(*tool, QVTextTool::kNewTag);
+    auto boxes = tool->workingView()->subviews();
+    ASSERT_EQ(boxes.size(), 2u);
+    auto second = std::dynamic_pointer_cast<QVTextView>(boxes.back());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(tool->selectedTextView(), second);
+    ASSERT_TRUE(second->fillColor()->getRed(&r, &g, &b, &a));
+    EXPECT_NEAR(r, 1, 1e-3);
+    EXPECT_NEAR(second->borderWidth(), 0.3, 1e-6);
+
+    // The font page turns to the third page; a tap on the selected label reopens the text page with the keyboard.
+    tapTile(*tool, QVTextTool::kFontTag);
+    EXPECT_EQ(panel->scrollView()->contentOffset().x, 2 * panel->bounds().size.width);
+    ASSERT_TRUE(driver->tapView(*second->label()));
+    settle();
+    EXPECT_EQ(panel->scrollView()->contentOffset().x, 0);
+    EXPECT_TRUE(panel->isFirstResponder());
+}
+
 TEST_F(TextToolScreen, OKPaintsTheTextAtFullSizeWithoutHandles)
 {
     auto tool = openText();
