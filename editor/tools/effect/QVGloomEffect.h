@@ -1,51 +1,18 @@
 #pragma once
 
-#include "editor/tools/effect/EffectRender.h"
-#include "editor/tools/effect/QVEffectBase.h"
-#include "platform/graphics/CGGeometry.h"
+#include "editor/tools/effect/QVGlowEffect.h"
 
-#include <atomic>
-#include <memory>
-
-class UISlider;
-class UIView;
-
-// Darkens the image with a soft glow of itself: the bottom slider sets the glow's radius, the upright one its
-// intensity.
-class QVGloomEffect : public QVEffectBase {
-    QV_OBJECT(QVGloomEffect, QVEffectBase)
+// Darkens the image with a soft glow of itself.
+class QVGloomEffect : public QVGlowEffect {
+    QV_OBJECT(QVGloomEffect, QVGlowEffect)
 public:
-    void initWithSuperView(const std::shared_ptr<UIView>& superView, CGRect imageViewFrame,
-        std::weak_ptr<QVImageToolInfo> toolInfo) override;
-    void cleanup() override;
-    // The glow widens the output; the result is its centre part, exactly as large as the input.
-    std::shared_ptr<UIImage> applyEffect(const std::shared_ptr<UIImage>& image) const override;
-
-    std::shared_ptr<UISlider> sliderWithValue(float value, float minimumValue, float maximumValue);
-    void setUserInterface();
-    void sliderDidChange(UISlider* sender);
-
-    // "inputRadius" = radius x the shorter side x 0.05; "inputIntensity" = intensity.
-    static qv::EffectInputs inputsFor(CGSize imageSize, CGFloat imageScale, float radius, float intensity);
-
-    const std::shared_ptr<UIView>& containerView() const { return m_containerView; }
-    const std::shared_ptr<UISlider>& radiusSlider() const { return m_radiusSlider; }
-    const std::shared_ptr<UISlider>& intensitySlider() const { return m_intensitySlider; }
-    float radius() const { return m_radius.load(); }
-    float intensity() const { return m_intensity.load(); }
-
     static constexpr const char* kFilterName = "CIGloom";
 
-private:
-    std::shared_ptr<UIView> m_containerView;
-    std::shared_ptr<UISlider> m_radiusSlider;
-    std::shared_ptr<UISlider> m_intensitySlider;
-    std::atomic<float> m_radius { 0.5f };
-    std::atomic<float> m_intensity { 1 };
+protected:
+    const char* filterName() const override { return kFilterName; }
 };
 
-class QVGloomEffectClass : public QVEffectBaseClass {
+class QVGloomEffectClass : public QVGlowEffectClass {
 public:
     std::string defaultTitle() const override;
-    bool isAvailable() const override;
 };
