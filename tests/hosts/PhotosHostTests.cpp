@@ -1,5 +1,7 @@
 // The whole road in separate processes, as on a device: `quillora install` lays out a temporary device root, the
 // Photos host starts headless with a script, a second process changes the preferences and posts the change.
+#include "support/TempDeviceRoot.h"
+
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/UIImage.h"
@@ -85,18 +87,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::exists(kQuillora)) << "build the quillora target first";
-        char pattern[] = "/tmp/qv-photos-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_scratch.ok());
+        m_dir = m_scratch.path();
         m_root = m_dir / "root";
         ASSERT_EQ(quillora({ "install", "--root", m_root }).status, 0);
     }
-    void TearDown() override
-    {
-        DevicePaths::setRoot("");
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
+    void TearDown() override { DevicePaths::setRoot(""); }
     RunResult quillora(std::vector<std::string> args)
     {
         return HostProcess(args, m_dir / ("log" + std::to_string(m_runs++) + ".txt")).wait();
@@ -120,6 +116,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    TempDeviceRoot m_scratch { TempDeviceRoot::Options { .deviceRoot = false } };
     fs::path m_dir;
     fs::path m_root;
     int m_runs { 0 };

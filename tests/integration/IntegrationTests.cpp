@@ -1,3 +1,5 @@
+#include "support/TempDeviceRoot.h"
+
 #include "editor/framework/EditorClasses.h"
 #include "editor/framework/QVImageEditor.h"
 #include "editor/framework/QVImageToolInfo.h"
@@ -67,10 +69,6 @@ protected:
     void SetUp() override
     {
         installOnce();
-        char pattern[] = "/tmp/qv-integration-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        DevicePaths::setRoot(m_root);
         qv::RunLoop::main().reset();
         qv::RunLoop::main().useManualClock();
         qv::createDirectory("/User/Library/Preferences", true);
@@ -79,9 +77,6 @@ protected:
     {
         qv::RunLoop::main().runUntilSettled();
         qv::RunLoop::main().reset();
-        DevicePaths::setRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
     static std::shared_ptr<UIImage> image(size_t width, size_t height)
     {
@@ -89,65 +84,8 @@ protected:
         return UIImage::imageWithCGImage(
             CGImage::createWithPixels(width, height, qv::PixelFormat::BGRA, width * 4, std::move(pixels)));
     }
-    std::string m_root;
+    TempDeviceRoot m_root;
 };
-
-// A runtime class pair for the replacement rules.
-class HookBase : public NSObject {
-    QV_OBJECT(HookBase, NSObject)
-};
-class HookOwn : public HookBase {
-    QV_OBJECT(HookOwn, HookBase)
-};
-class HookInherits : public HookBase {
-    QV_OBJECT(HookInherits, HookBase)
-};
-
-IMP answering(int value)
-{
-    return IMP::make<int>([value](NSObject*) { return value; });
-}
-
-TEST(ReplaceMethod, AddsOverInheritedReplacesOwnAndSkipsMissing)
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto& rt = ObjCRuntime::shared();
-        Class base = rt.registerClass<HookBase>("HookBase", NSObject::staticClass());
-        rt.registerClass<HookOwn>("HookOwn", base);
-        rt.registerClass<HookInherits>("HookInherits", base);
-        class_addMethod(base, "value", answering(1));
-        class_addMethod(HookOwn::staticClass(), "value", answering(2));
-    });
-    auto trampoline = IMP::make<int>([](NSObject* self, const SEL& cmd) {
-        return class_getMethodImplementation(HookBase::staticClass(), cmd).call<int>(self, cmd).value_or(-1);
-    });
-
-    // Own method: replaced in place, the slot holds the old implementation, still callable.
-    IMP ownSlot;
-    ASSERT_TRUE(qv::replaceMethod(HookOwn::staticClass(), "value", answering(20), trampoline, ownSlot));
-    auto own = std::make_shared<HookOwn>();
-    EXPECT_EQ(qv::msgSend<int>(own, "value"), 20);
-    EXPECT_EQ(ownSlot.call<int>(own.get(), "value"), 2);
-
-    // Inherited method: added to the class, the slot keeps the trampoline, which follows the superclass.
-    IMP inheritedSlot;
-    ASSERT_TRUE(qv::replaceMethod(HookInherits::staticClass(), "value", answering(30), trampoline, inheritedSlot));
-    auto inherits = std::make_shared<HookInherits>();
-    EXPECT_EQ(qv::msgSend<int>(inherits, "value"), 30);
-    EXPECT_EQ(qv::msgSend<int>(std::make_shared<HookBase>(), "value"), 1);
-    EXPECT_EQ(inheritedSlot.call<int>(inherits.get(), "value"), 1);
-    method_setImplementation(class_getInstanceMethod(HookBase::staticClass(), "value"), answering(5));
-    EXPECT_EQ(inheritedSlot.call<int>(inherits.get(), "value"), 5);
-
-    // Nothing to replace, or another signature: nothing installed.
-    IMP missingSlot;
-    EXPECT_FALSE(qv::replaceMethod(HookOwn::staticClass(), "absent", answering(1), trampoline, missingSlot));
-    EXPECT_FALSE(qv::replaceMethod(nullptr, "value", answering(1), trampoline, missingSlot));
-    EXPECT_FALSE(
-        qv::replaceMethod(HookOwn::staticClass(), "value", IMP::make<void>([](NSObject*) {}), trampoline, missingSlot));
-    EXPECT_FALSE(missingSlot);
-}
 
 TEST_F(IntegrationTest, ShareSheetGetsTheEditingActivityOnlyWhenGivenAList)
 {
@@ -269,7 +207,7 @@ TEST_F(IntegrationTest, AlbumSavingCreatesMatchesExactlyAndReportsOncePerAlbum)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_root + "/var");
+        std::filesystem::remove_all(m_root.real("/var"));
         auto library = qv::PhotoLibrary::open();
         ASSERT_TRUE(library);
         for (const auto& name : c.existing)

@@ -1,6 +1,8 @@
 // The staged device files: every file the editor, the integration and the settings pane load by name, with
 // pictures that decode to the sizes their views expect, and strings tables the editor can read.
 
+#include "support/TempDeviceRoot.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <png.h>
@@ -444,8 +446,8 @@ int runInstall(const std::vector<std::string>& args)
 
 TEST(ResourceBundle, InstallLaysTheTreeIntoARootAndKeepsItsFiles)
 {
-    const fs::path root = fs::temp_directory_path() / ("qv-install-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const TempDeviceRoot scratch({ .deviceRoot = false });
+    const fs::path root = scratch.path();
     const fs::path preferences = root / "User/Library/Preferences/com.ovantrex.Quillora8Prefs.plist";
     fs::create_directories(preferences.parent_path());
     std::ofstream(preferences) << "keep";
@@ -460,7 +462,6 @@ TEST(ResourceBundle, InstallLaysTheTreeIntoARootAndKeepsItsFiles)
 
     EXPECT_NE(runInstall({ "bash", script, (root / "no-build").string(), root.string() }), 0);
     EXPECT_NE(runInstall({ "bash", script }), 0);
-    fs::remove_all(root);
 }
 
 } // namespace

@@ -147,11 +147,11 @@ TEST_F(ColorScreenTest, AnUnreadableFileIsNeverReplaced)
 {
     ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
     const std::string garbage = "not a property list";
-    std::ofstream(m_root + kPrefsFile) << garbage;
+    std::ofstream(m_root.real(kPrefsFile)) << garbage;
     auto screen = open("NavigationBar");
     screen->alertButtonTapped("Red", std::nullopt);
     screen->refreshType();
-    std::ifstream in(m_root + kPrefsFile);
+    std::ifstream in(m_root.real(kPrefsFile));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
     EXPECT_EQ(takePosts(), 0);
 }

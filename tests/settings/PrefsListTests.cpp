@@ -123,9 +123,9 @@ TEST_F(PrefsListTest, FirstFlipCreatesTheFileAndAnUnreadableOneIsKept)
     EXPECT_EQ(prefs().asDictionary()->size(), 1u);
     EXPECT_EQ(takePosts(), 1);
 
-    std::ofstream(m_root + kPrefsFile, std::ios::trunc) << "<plist><dict><key>";
+    std::ofstream(m_root.real(kPrefsFile), std::ios::trunc) << "<plist><dict><key>";
     PSListController::sendSetter(rowWithKey(*list, "DRAW"), Value(true));
-    std::ifstream in(m_root + kPrefsFile);
+    std::ifstream in(m_root.real(kPrefsFile));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<plist><dict><key>");
     EXPECT_TRUE(list->valueForSpecifier(rowWithKey(*list, "DRAW")).isNull());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempDeviceRoot.h"
+
 #include "platform/foundation/CFNotificationCenter.h"
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
@@ -8,8 +10,6 @@
 #include "platform/foundation/Value.h"
 #include "settings/SettingsClasses.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -23,11 +23,6 @@ protected:
     void SetUp() override
     {
         qvRegisterSettingsClasses();
-        m_previousRoot = DevicePaths::root();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvprefs.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        DevicePaths::setRoot(m_root);
         qv::RunLoop::main().reset();
         qv::RunLoop::main().useManualClock();
         CFNotificationCenterAddObserver(
@@ -42,9 +37,6 @@ protected:
         CFNotificationCenterRemoveEveryObserver(CFNotificationCenterGetDarwinNotifyCenter(), this);
         qv::RunLoop::main().runUntilSettled();
         qv::RunLoop::main().reset();
-        DevicePaths::setRoot(m_previousRoot);
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
     }
 
     // Delivered posts since the last call.
@@ -60,7 +52,6 @@ protected:
     }
     static Value prefs() { return qv::dictionaryWithContentsOfFile(kPrefsFile).value_or(Value()); }
 
-    std::string m_root;
-    std::string m_previousRoot;
+    TempDeviceRoot m_root;
     int m_posts { 0 };
 };

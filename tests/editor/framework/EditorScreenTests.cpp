@@ -34,7 +34,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include "TempDeviceRoot.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +50,6 @@ namespace fs = std::filesystem;
 
 // MARK: pictures
 
-// The upright scene of the test photo at (u, v) in [0, 1): sky over a meadow, a sun up right.
-void scenePixel(double u, double v, uint8_t* rgb)
-{
-    const double du = u - 0.72, dv = (v - 0.2) * 4.0 / 3.0;
-    if (du * du + dv * dv < 0.09 * 0.09) {
-        rgb[0] = 250, rgb[1] = 210, rgb[2] = 40;
-    } else if (v < 0.55) {
-        rgb[0] = 70, rgb[1] = uint8_t(130 + 60 * v), rgb[2] = 230;
-    } else {
-        rgb[0] = 60, rgb[1] = 170, rgb[2] = 70;
-    }
-}
-
 // A JPEG as the phone's camera stores a portrait photo: the pixels lie on their side (stored width x height) and
 // EXIF orientation 6 (right) turns them upright when shown.
 std::vector<uint8_t> cameraJPEG(size_t storedWidth, size_t storedHeight)
@@ -72,7 +60,8 @@ std::vector<uint8_t> cameraJPEG(size_t storedWidth, size_t storedHeight)
         for (size_t sx = 0; sx < storedWidth; ++sx) {
             // Stored row 0 is the right edge of the upright picture, stored column 0 its top.
             double u = double(storedHeight - 1 - sy) / uprightWidth, v = double(sx) / uprightHeight;
-            scenePixel(u, v, &pixels[(sy * storedWidth + sx) * 4]);
+            const testimages::RGBA colour = testimages::meadowScene(u, v);
+            std::copy_n(colour.begin(), 3, &pixels[(sy * storedWidth + sx) * 4]);
         }
     }
     auto image = CGImage::createWithPixels(
@@ -212,8 +201,13 @@ const std::vector<std::string> kMenuTitles { "Filter", "Adjustment", "Effect", "
 
 // MARK: fixture
 
-class EditorScreen : public ::testing::Test {
+class EditorScreen : public EditorScreenFixture {
 protected:
+    EditorScreen()
+        : EditorScreenFixture({ .bundleFonts = true })
+    {
+    }
+
     static void SetUpTestSuite()
     {
         ObjCRuntime::shared().registerClass<ScriptedTool, QVImageToolBaseClass>(
@@ -222,22 +216,10 @@ protected:
 
     void SetUp() override
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        ASSERT_TRUE(fs::exists(m_root.real(kFontsFolder) / "Comfortaa-Regular.ttf"));
-
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
         qv::FontRegistry::setFailureInjection(false);
         ScriptedTool::s_script = {};
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(EditorScreenFixture::SetUp());
+        ASSERT_TRUE(fs::exists(fs::path(m_root.real(kFontsFolder)) / "Comfortaa-Regular.ttf"));
     }
 
     void TearDown() override
@@ -247,20 +229,7 @@ protected:
             m_release.set_value();
         qv::RunLoop::main().runUntilSettled();
         qv::FontRegistry::setFailureInjection(false);
-        if (host && host->presentedViewController()) {
-            host->dismissViewControllerAnimated(false);
-            device->runUntilIdle();
-        }
-        if (auto alert = UIAlertView::visibleAlert())
-            alert->dismissWithClickedButtonIndex(0, false);
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        device->runUntilIdle();
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
+        EditorScreenFixture::TearDown();
     }
 
     static void writePreferences(const Value& preferences)
@@ -268,32 +237,7 @@ protected:
         ASSERT_TRUE(qv::writeToFile(preferences, QVPreferences::kPath));
     }
 
-    // Creates the editor as the host integration does (custom stickers off) and presents it.
-    void open(const std::shared_ptr<UIImage>& image, std::weak_ptr<QVImageEditorDelegate> delegate = {},
-        const std::function<void(QVImageToolInfo&)>& prepare = {})
-    {
-        auto facade = QVImageEditor::initWithImage(image, std::move(delegate));
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(facade);
-        ASSERT_TRUE(editor);
-        auto root = editor->toolInfo();
-        ASSERT_TRUE(root);
-        if (auto custom = root->subToolInfoWithToolName("QVCustomStickersTool", true))
-            custom->setAvailable(false);
-        if (prepare)
-            prepare(*root);
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
-    }
-
-    std::vector<std::shared_ptr<QVToolbarMenuItem>> tiles() const
-    {
-        std::vector<std::shared_ptr<QVToolbarMenuItem>> result;
-        if (auto menu = editor->menuView())
-            for (auto& view : menu->subviews())
-                if (auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(view))
-                    result.push_back(tile);
-        return result;
-    }
+    std::vector<std::shared_ptr<QVToolbarMenuItem>> tiles() const { return tilesOf(editor->menuView()); }
     std::vector<std::string> tileTitles() const
     {
         std::vector<std::string> titles;
@@ -305,7 +249,7 @@ protected:
     // Starts the scripted tool through a tile of its own, placed first in the menu.
     void startScriptedTool(const std::shared_ptr<UIImage>& image)
     {
-        open(image, {}, [](QVImageToolInfo& root) {
+        present(image, {}, [](QVImageToolInfo& root) {
             auto node = std::make_shared<QVImageToolInfo>();
             node->setToolName("ScriptedTool");
             node->setTitle("Scripted");
@@ -342,14 +286,9 @@ protected:
         return item ? item->title() : std::string("<none>");
     }
 
-    TempDeviceRoot m_root;
     std::promise<void> m_release;
     bool m_held { false };
     bool m_released { false };
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
 };
 
 // MARK: opening, frame and zoom
@@ -360,7 +299,7 @@ TEST_F(EditorScreen, OpensACameraPhotoUprightAndFitsItBetweenTheBars)
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->imageOrientation(), UIImageOrientation::Right);
     EXPECT_EQ(CGImageGetWidth(photo->CGImage()), 3264u);
-    open(photo);
+    present(photo);
 
     auto working = editor->workingImage();
     ASSERT_TRUE(working);
@@ -424,7 +363,7 @@ TEST_F(EditorScreen, AnEditorWithoutAnImageHasNothingToZoom)
 
 TEST_F(EditorScreen, MenuShowsOneTilePerAvailableToolInMenuOrder)
 {
-    open(solidImage(60, 80, 200, 200, 200));
+    present(solidImage(60, 80, 200, 200, 200));
     EXPECT_EQ(tileTitles(), kMenuTitles);
     auto all = tiles();
     for (size_t i = 0; i < all.size(); ++i)
@@ -440,7 +379,7 @@ TEST_F(EditorScreen, MenuShowsOneTilePerAvailableToolInMenuOrder)
 
 TEST_F(EditorScreen, AFewToolsStillScrollALittle)
 {
-    open(solidImage(60, 80, 200, 200, 200), {}, [](QVImageToolInfo& root) {
+    present(solidImage(60, 80, 200, 200, 200), {}, [](QVImageToolInfo& root) {
         for (auto& node : root.subtools())
             node->setAvailable(node->toolName() == "QVDrawTool" || node->toolName() == "QVSplashTool"
                 || node->toolName() == "QVClippingTool");
@@ -451,7 +390,7 @@ TEST_F(EditorScreen, AFewToolsStillScrollALittle)
 
 TEST_F(EditorScreen, RotationsRebuildTheMenuWithOneTilePerTool)
 {
-    open(solidImage(60, 80, 200, 200, 200));
+    present(solidImage(60, 80, 200, 200, 200));
     auto first = tiles();
     // Switched off after loading: keeps its tile until the next layout pass.
     editor->toolInfo()->subToolInfoWithToolName("QVTextTool", true)->setAvailable(false);
@@ -496,7 +435,7 @@ TEST_F(EditorScreen, BarsAndTilesTakeThePreferenceColoursOnlyWhenEnabled)
     preferences.set(QVPreferences::kScrollViewBar, "#203040");
     preferences.set(QVPreferences::kImageTint, "#FF0000");
     writePreferences(preferences);
-    open(solidImage(60, 80, 200, 200, 200));
+    present(solidImage(60, 80, 200, 200, 200));
 
     auto rgb = [](const std::shared_ptr<UIColor>& color) {
         CGFloat r = -1, g = -1, b = -1, a = -1;
@@ -530,7 +469,7 @@ TEST_F(EditorScreen, WithoutColoursTheBarsKeepThePlatformLook)
     preferences.set(QVPreferences::kEnableColors, false);
     preferences.set(QVPreferences::kNavigationBar, "#102030");
     writePreferences(preferences);
-    open(solidImage(60, 80, 200, 200, 200));
+    present(solidImage(60, 80, 200, 200, 200));
     EXPECT_FALSE(editor->navigationBar()->barTintColor());
     EXPECT_FALSE(editor->navigationBar()->titleTextAttributes().foregroundColor);
     EXPECT_FALSE(editor->menuView()->backgroundColor());
@@ -548,7 +487,7 @@ TEST_F(EditorScreen, BelowSevenTheBarSitsAtTheTopInBlackTranslucent)
     };
     for (const auto& c : cases) {
         DeviceSettings::shared().setSystemVersion(c.version);
-        open(solidImage(60, 80, 200, 200, 200));
+        present(solidImage(60, 80, 200, 200, 200));
         EXPECT_EQ(editor->navigationBar()->frame().origin.y, 0) << c.version;
         EXPECT_EQ(editor->navigationBar()->barStyle(), UIBarStyle::BlackTranslucent);
         EXPECT_EQ(editor->scrollView()->frame(), CGRectMake(0, 44, 320, 444));
@@ -732,7 +671,7 @@ TEST_F(EditorScreen, OnlyTheNewestPreviewLands)
 TEST_F(EditorScreen, DoneAndCancelReachTheDelegate)
 {
     auto delegate = std::make_shared<RecordingDelegate>();
-    open(solidImage(60, 80, 200, 200, 200), delegate);
+    present(solidImage(60, 80, 200, 200, 200), delegate);
     ASSERT_TRUE(driver->tapText("Done"));
     EXPECT_EQ(delegate->finished, 1);
     EXPECT_EQ(delegate->editor.lock(), editor);
@@ -748,7 +687,7 @@ TEST_F(EditorScreen, DoneHandsOverTheUntouchedCopy)
 {
     auto photo = solidImage(60, 80, 10, 200, 30);
     auto delegate = std::make_shared<RecordingDelegate>();
-    open(photo, delegate);
+    present(photo, delegate);
     ASSERT_TRUE(driver->tapText("Done"));
     ASSERT_TRUE(delegate->image);
     EXPECT_NE(delegate->image, photo);
@@ -774,7 +713,7 @@ TEST_F(EditorScreen, WithoutAnAnsweringDelegateTheEditorDismissesItself)
         auto delegate = std::make_shared<RecordingDelegate>();
         delegate->answersFinish = c.answersFinish;
         delegate->answersCancel = c.answersCancel;
-        open(solidImage(20, 20, 200, 200, 200), delegate);
+        present(solidImage(20, 20, 200, 200, 200), delegate);
         ASSERT_TRUE(driver->tapText(c.button)) << c.button;
         device->advance(1);
         EXPECT_EQ(host->presentedViewController() == nullptr, c.dismissed) << c.button << c.answersFinish;
@@ -785,7 +724,7 @@ TEST_F(EditorScreen, WithoutAnAnsweringDelegateTheEditorDismissesItself)
         }
     }
     // No delegate at all: Done simply closes the editor and the edit is gone.
-    open(solidImage(20, 20, 200, 200, 200));
+    present(solidImage(20, 20, 200, 200, 200));
     ASSERT_TRUE(driver->tapText("Done"));
     device->advance(1);
     EXPECT_FALSE(host->presentedViewController());
@@ -797,7 +736,7 @@ TEST_F(EditorScreen, FontsAreRegisteredWhileOnScreen)
 {
     auto& registry = qv::FontRegistry::shared();
     const auto before = registry.registeredFiles().size();
-    open(solidImage(20, 20, 200, 200, 200));
+    present(solidImage(20, 20, 200, 200, 200));
     auto fonts = qv::contentsOfDirectory(kFontsFolder);
     ASSERT_FALSE(fonts.empty());
     EXPECT_EQ(registry.registeredFiles().size(), before + fonts.size());
@@ -813,7 +752,7 @@ TEST_F(EditorScreen, FontsAreRegisteredWhileOnScreen)
 TEST_F(EditorScreen, AFailedRegistrationShowsTheAlertAndNothingElseChanges)
 {
     qv::FontRegistry::setFailureInjection(true);
-    open(solidImage(20, 20, 200, 200, 200));
+    present(solidImage(20, 20, 200, 200, 200));
     auto alert = UIAlertView::visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "oVantrex");
@@ -835,7 +774,7 @@ TEST_F(EditorScreen, NoFontsFolderMeansNoRegistrationAndNoAlert)
 {
     fs::remove_all(m_root.real(kFontsFolder));
     qv::FontRegistry::setFailureInjection(true);
-    open(solidImage(20, 20, 200, 200, 200));
+    present(solidImage(20, 20, 200, 200, 200));
     EXPECT_FALSE(UIAlertView::visibleAlert());
     host->dismissViewControllerAnimated(false);
     device->runUntilIdle();
@@ -846,7 +785,7 @@ TEST_F(EditorScreen, NoFontsFolderMeansNoRegistrationAndNoAlert)
 
 TEST_F(EditorScreen, ScreenshotOfTheEditorWithItsMenu)
 {
-    open(cameraPhoto());
+    present(cameraPhoto());
     const fs::path folder = fs::path(QV_BINARY_DIR) / "screenshots";
     fs::create_directories(folder);
     std::string error;

@@ -1,7 +1,8 @@
-#include "TempDeviceRoot.h"
 #include "editor/framework/QVPreferences.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
+
+#include "support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 

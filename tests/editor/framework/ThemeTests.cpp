@@ -8,7 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/UIImage.h"
 
-#include "TempDeviceRoot.h"
+#include "support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/runtime/ObjCRuntime.h"
 
-#include "TempDeviceRoot.h"
+#include "support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 

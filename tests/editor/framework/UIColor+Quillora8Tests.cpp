@@ -2,16 +2,22 @@
 
 #include "platform/graphics/UIColor.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
 
 struct HexCase {
+    const char* name;
     const char* text;
     int red, green, blue;
 };
+
+void PrintTo(const HexCase& c, std::ostream* out) { *out << (c.text ? "\"" + std::string(c.text) + "\"" : "null"); }
 
 class HexColour : public ::testing::TestWithParam<HexCase> { };
 
@@ -29,19 +35,22 @@ TEST_P(HexColour, ReadsLowTwentyFourBitsAfterTheFirstCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HexColour,
-    ::testing::Values(HexCase { "#1D2225", 29, 34, 37 }, HexCase { "#1d2225", 29, 34, 37 },
-        HexCase { "#FFF", 0, 15, 255 }, // no short form
-        HexCase { "FF0000", 15, 0, 0 }, // the first character is skipped whatever it is
-        HexCase { "#FF112233", 0x11, 0x22, 0x33 }, // eight digits drop their first byte
-        HexCase { nullptr, 0, 0, 0 }, HexCase { "", 0, 0, 0 }, HexCase { "#", 0, 0, 0 }, HexCase { "#zz", 0, 0, 0 },
-        HexCase { "#0x1D2225", 29, 34, 37 }, HexCase { "#  1D2225", 29, 34, 37 },
-        HexCase { "#12345G", 0x01, 0x23, 0x45 }, // digits end at the first non-digit
-        HexCase { "#FFFFFFFFFFFFFFFFFFFFFF", 255, 255, 255 }, // too large saturates to all ones
-        HexCase { "#-1", 255, 255, 255 }, // strtoul negates modulo 2^64
-        HexCase { "\xC3\xA9"
-                  "1D2225",
-            29, 34, 37 }, // a two-byte first character is skipped whole
-        HexCase { "\xC3", 0, 0, 0 }));
+    ::testing::Values(HexCase { "upperCase", "#1D2225", 29, 34, 37 }, HexCase { "lowerCase", "#1d2225", 29, 34, 37 },
+        HexCase { "threeDigitsHaveNoShortForm", "#FFF", 0, 15, 255 },
+        HexCase { "firstCharacterSkippedWhateverItIs", "FF0000", 15, 0, 0 },
+        HexCase { "eightDigitsDropTheirFirstByte", "#FF112233", 0x11, 0x22, 0x33 },
+        HexCase { "null", nullptr, 0, 0, 0 }, HexCase { "empty", "", 0, 0, 0 }, HexCase { "hashAlone", "#", 0, 0, 0 },
+        HexCase { "noDigits", "#zz", 0, 0, 0 }, HexCase { "hexPrefix", "#0x1D2225", 29, 34, 37 },
+        HexCase { "leadingSpaces", "#  1D2225", 29, 34, 37 },
+        HexCase { "digitsEndAtTheFirstNonDigit", "#12345G", 0x01, 0x23, 0x45 },
+        HexCase { "tooLargeSaturatesToAllOnes", "#FFFFFFFFFFFFFFFFFFFFFF", 255, 255, 255 },
+        HexCase { "negativeWrapsModulo2To64", "#-1", 255, 255, 255 }, // as strtoul does
+        HexCase { "twoByteFirstCharacterSkippedWhole",
+            "\xC3\xA9"
+            "1D2225",
+            29, 34, 37 },
+        HexCase { "truncatedFirstCharacter", "\xC3", 0, 0, 0 }),
+    CaseName());
 
 TEST(HexColour, StdStringAndViewAgree)
 {

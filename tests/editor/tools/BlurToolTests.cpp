@@ -24,8 +24,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include "../framework/TempDeviceRoot.h"
-#include "SyntheticImages.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testimages::RGBA;
+using testimages::samePixels;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -181,11 +182,6 @@ std::shared_ptr<UIImage> photo()
     return image;
 }
 
-bool samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b)
-{
-    return a && b && *a->CGImage()->premultipliedBGRA() == *b->CGImage()->premultipliedBGRA();
-}
-
 // How many pixels of the 5 x 5 window around (x, y) equal those of `reference`.
 int matching(const std::shared_ptr<UIImage>& image, const std::shared_ptr<UIImage>& reference, size_t x, size_t y)
 {
@@ -196,57 +192,22 @@ int matching(const std::shared_ptr<UIImage>& image, const std::shared_ptr<UIImag
     return count;
 }
 
-class BlurScreen : public ::testing::Test {
+class BlurScreen : public EditorScreenFixture {
 protected:
+    BlurScreen()
+        : EditorScreenFixture({ .photo = photo, .tool = "Blur & Focus", .customStickers = true })
+    {
+    }
     void SetUp() override
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(QVImageEditor::initWithImage(photo()));
-        ASSERT_TRUE(editor);
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
-        ASSERT_FALSE(UIAlertView::visibleAlert());
-        original = editor->workingImage();
-        settle();
-        ASSERT_TRUE(driver->tapText("Blur & Focus"));
-        settle();
-        blur = std::dynamic_pointer_cast<QVBlurTool>(editor->currentTool());
+        ASSERT_NO_FATAL_FAILURE(EditorScreenFixture::SetUp());
+        blur = currentTool<QVBlurTool>();
         ASSERT_TRUE(blur);
     }
-
     void TearDown() override
     {
-        settle();
-        if (host && host->presentedViewController())
-            host->dismissViewControllerAnimated(false);
-        settle();
         blur.reset();
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
-    }
-
-    void settle()
-    {
-        qv::RunLoop::main().runUntilSettled();
-        if (device)
-            device->advance(1.5);
-        qv::RunLoop::main().runUntilSettled();
+        EditorScreenFixture::TearDown();
     }
 
     // A point of the photo area on the screen.
@@ -258,22 +219,7 @@ protected:
     CGSize area() const { return blur->handlerView()->bounds().size; }
     std::shared_ptr<UIImage> shown() const { return editor->imageView()->image(); }
 
-    void screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("QV_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string error;
-        EXPECT_TRUE(device->saveScreenshot((fs::path(folder) / name).string(), &error)) << error;
-    }
-
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
     std::shared_ptr<QVBlurTool> blur;
-    std::shared_ptr<UIImage> original;
 };
 
 TEST_F(BlurScreen, EntersBlurredInNormalModeWhereGesturesDoNothing)

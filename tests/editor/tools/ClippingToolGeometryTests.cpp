@@ -8,7 +8,7 @@
 #include "editor/tools/clipping/QVRatio.h"
 #include "platform/graphics/UIColor.h"
 
-#include "SyntheticImages.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include "../framework/TempDeviceRoot.h"
-#include "SyntheticImages.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -51,55 +51,19 @@ std::shared_ptr<UIImage> quarters(size_t width, size_t height)
     });
 }
 
-class ClippingToolScreen : public ::testing::Test {
+class ClippingToolScreen : public EditorScreenFixture {
 protected:
-    void SetUp() override
-    {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
-    }
-
-    void TearDown() override
-    {
-        settle();
-        if (host && host->presentedViewController())
-            host->dismissViewControllerAnimated(false);
-        settle();
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
-    }
-
     // Opens the editor on `image`; `options` (when given) replace the crop tool's before it starts.
     void edit(const std::shared_ptr<UIImage>& image, std::optional<Value> options = std::nullopt)
     {
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(QVImageEditor::initWithImage(image));
-        ASSERT_TRUE(editor);
-        if (auto custom = editor->toolInfo()->subToolInfoWithToolName("QVCustomStickersTool", true))
-            custom->setAvailable(false);
-        if (options) {
-            auto node = editor->toolInfo()->subToolInfoWithToolName("QVClippingTool", true);
+        ASSERT_NO_FATAL_FAILURE(present(image, {}, [&](QVImageToolInfo& root) {
+            if (!options)
+                return;
+            auto node = root.subToolInfoWithToolName("QVClippingTool", true);
             ASSERT_TRUE(node);
             node->setOptionalInfo(*options);
-        }
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
+        }));
         ASSERT_FALSE(UIAlertView::visibleAlert());
-        original = editor->workingImage();
         settle();
         openCrop();
     }
@@ -107,37 +71,13 @@ protected:
     // Scrolls the editor's menu to the Crop tile and taps it.
     void openCrop()
     {
-        auto menu = editor->menuView();
-        ASSERT_TRUE(menu);
-        for (auto& view : menu->subviews())
-            if (auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(view); tile && tile->title() == "Crop") {
-                const CGFloat most = std::max<CGFloat>(0, menu->contentSize().width - menu->bounds().size.width);
-                menu->setContentOffset(CGPointMake(std::clamp<CGFloat>(tile->frame().origin.x - 100, 0, most), 0));
-            }
-        device->runUntilIdle();
-        ASSERT_TRUE(driver->tapText("Crop"));
-        settle();
-        crop = std::dynamic_pointer_cast<QVClippingTool>(editor->currentTool());
+        ASSERT_TRUE(tapMenuTile("Crop"));
+        crop = currentTool<QVClippingTool>();
         ASSERT_TRUE(crop);
         ASSERT_TRUE(crop->gridView());
     }
 
-    void settle()
-    {
-        qv::RunLoop::main().runUntilSettled();
-        if (device)
-            device->advance(1.5);
-        qv::RunLoop::main().runUntilSettled();
-    }
-
-    std::vector<std::shared_ptr<QVRatioMenuItem>> tiles() const
-    {
-        std::vector<std::shared_ptr<QVRatioMenuItem>> found;
-        for (auto& view : crop->menuScroll()->subviews())
-            if (auto tile = std::dynamic_pointer_cast<QVRatioMenuItem>(view))
-                found.push_back(tile);
-        return found;
-    }
+    std::vector<std::shared_ptr<QVRatioMenuItem>> tiles() const { return tilesOf<QVRatioMenuItem>(crop->menuScroll()); }
     std::vector<std::string> titles() const
     {
         std::vector<std::string> found;
@@ -149,12 +89,9 @@ protected:
     // Scrolls the row so the preset titled `title` shows, then taps it by its title.
     bool tapPreset(const std::string& title)
     {
-        auto strip = crop->menuScroll();
         for (auto& tile : tiles())
             if (tile->title() == title) {
-                const CGFloat most = std::max<CGFloat>(0, strip->contentSize().width - strip->bounds().size.width);
-                strip->setContentOffset(CGPointMake(std::clamp<CGFloat>(tile->frame().origin.x - 100, 0, most), 0));
-                device->runUntilIdle();
+                scrollToShow(*crop->menuScroll(), *tile);
                 return driver->tapText(title);
             }
         return false;
@@ -167,22 +104,7 @@ protected:
     }
     CGPoint panelPointOnScreen(CGPoint point) const { return crop->gridView()->convertPointToView(point, nullptr); }
 
-    void screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("QV_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string error;
-        EXPECT_TRUE(device->saveScreenshot((fs::path(folder) / name).string(), &error)) << error;
-    }
-
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
     std::shared_ptr<QVClippingTool> crop;
-    std::shared_ptr<UIImage> original;
 };
 
 void expectRectNear(CGRect actual, CGRect expected, double tolerance, const std::string& label = {})

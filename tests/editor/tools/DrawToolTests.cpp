@@ -90,7 +90,7 @@ class DrawScreen : public painttest::PaintScreen {
 protected:
     std::shared_ptr<QVDrawTool> openDraw()
     {
-        auto tool = open<QVDrawTool>("Draw");
+        auto tool = openTool<QVDrawTool>("Draw");
         EXPECT_TRUE(tool);
         return tool;
     }
@@ -217,7 +217,7 @@ TEST_F(DrawScreen, ConfirmingWithoutStrokesKeepsThePhotoBackRestoresExactly)
     ASSERT_TRUE(result);
     EXPECT_EQ(*result->CGImage()->premultipliedBGRA(), *original->CGImage()->premultipliedBGRA());
 
-    auto again = open<QVDrawTool>("Draw");
+    auto again = openTool<QVDrawTool>("Draw");
     ASSERT_TRUE(again);
     auto before = editor->workingImage();
     driver->drag(onLayer(*again->drawingView(), 0.2, 0.5), onLayer(*again->drawingView(), 0.8, 0.5));

@@ -17,7 +17,7 @@
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/UISlider.h"
 
-#include "SyntheticImages.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

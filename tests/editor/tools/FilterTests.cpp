@@ -7,7 +7,7 @@
 #include "platform/imaging/CIVector.h"
 #include "platform/runtime/ObjCRuntime.h"
 
-#include "SyntheticImages.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

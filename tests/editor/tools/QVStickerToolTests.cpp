@@ -27,8 +27,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include "../framework/TempDeviceRoot.h"
-#include "SyntheticImages.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using State = UIGestureRecognizerState;
 using testimages::RGBA;
+using testimages::samePixels;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -341,56 +342,11 @@ std::shared_ptr<UIImage> photo()
     return image;
 }
 
-bool samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b)
-{
-    return a && b && *a->CGImage()->premultipliedBGRA() == *b->CGImage()->premultipliedBGRA();
-}
-
-class StickerScreen : public ::testing::Test {
+class StickerScreen : public EditorScreenFixture {
 protected:
-    void SetUp() override
+    StickerScreen()
+        : EditorScreenFixture({ .photo = photo, .customStickers = true })
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(QVImageEditor::initWithImage(photo()));
-        ASSERT_TRUE(editor);
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
-        ASSERT_FALSE(UIAlertView::visibleAlert());
-        original = editor->workingImage();
-    }
-
-    void TearDown() override
-    {
-        settle();
-        if (host && host->presentedViewController())
-            host->dismissViewControllerAnimated(false);
-        settle();
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
-    }
-
-    void settle()
-    {
-        qv::RunLoop::main().runUntilSettled();
-        if (device)
-            device->advance(1.5);
-        qv::RunLoop::main().runUntilSettled();
     }
 
     void setStickerFolder(const std::string& devicePath)
@@ -400,48 +356,12 @@ protected:
         node->optionalInfo().set("stickerPath", devicePath);
     }
 
-    std::shared_ptr<QVStickerTool> openSticker()
-    {
-        settle();
-        // Scroll the editor's menu so the tool's tile shows.
-        if (auto menu = editor->menuView()) {
-            for (auto& tile : tiles(menu)) {
-                if (tile->title() != "Sticker")
-                    continue;
-                const CGFloat most = std::max<CGFloat>(0, menu->contentSize().width - menu->bounds().size.width);
-                menu->setContentOffset(CGPointMake(std::clamp<CGFloat>(tile->frame().origin.x - 100, 0, most), 0));
-            }
-        }
-        device->runUntilIdle();
-        EXPECT_TRUE(driver->tapText("Sticker"));
-        settle();
-        return std::dynamic_pointer_cast<QVStickerTool>(editor->currentTool());
-    }
+    std::shared_ptr<QVStickerTool> openSticker() { return openTool<QVStickerTool>("Sticker"); }
 
-    std::vector<std::shared_ptr<QVToolbarMenuItem>> tiles(const std::shared_ptr<UIScrollView>& strip) const
+    static std::vector<std::shared_ptr<QVToolbarMenuItem>> tiles(const std::shared_ptr<UIScrollView>& strip)
     {
-        std::vector<std::shared_ptr<QVToolbarMenuItem>> found;
-        for (auto& view : strip ? strip->subviews() : std::vector<std::shared_ptr<UIView>>())
-            if (auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(view))
-                found.push_back(tile);
-        return found;
+        return tilesOf(strip);
     }
-
-    void screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("QV_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string error;
-        EXPECT_TRUE(device->saveScreenshot((fs::path(folder) / name).string(), &error)) << error;
-    }
-
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
-    std::shared_ptr<UIImage> original;
 };
 
 TEST_F(StickerScreen, TheMenuHasATilePerPictureAndSkipsTheRest)

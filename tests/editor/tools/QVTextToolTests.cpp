@@ -24,8 +24,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include "../framework/TempDeviceRoot.h"
-#include "SyntheticImages.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testimages::RGBA;
+using testimages::samePixels;
 
 // A light grey photo, 900 x 1200, on which black text shows.
 std::shared_ptr<UIImage> photo()
@@ -45,78 +46,14 @@ std::shared_ptr<UIImage> photo()
     return image;
 }
 
-bool samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b)
-{
-    return a && b && *a->CGImage()->premultipliedBGRA() == *b->CGImage()->premultipliedBGRA();
-}
-
-class TextToolScreen : public ::testing::Test {
+class TextToolScreen : public EditorScreenFixture {
 protected:
-    void SetUp() override
+    TextToolScreen()
+        : EditorScreenFixture({ .photo = photo, .customStickers = true })
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        QVTextView::setActiveTextView(nullptr);
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(QVImageEditor::initWithImage(photo()));
-        ASSERT_TRUE(editor);
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
-        ASSERT_FALSE(UIAlertView::visibleAlert());
-        original = editor->workingImage();
     }
 
-    void TearDown() override
-    {
-        settle();
-        if (host && host->presentedViewController())
-            host->dismissViewControllerAnimated(false);
-        settle();
-        QVTextView::setActiveTextView(nullptr);
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
-    }
-
-    void settle()
-    {
-        qv::RunLoop::main().runUntilSettled();
-        if (device)
-            device->advance(1.5);
-        qv::RunLoop::main().runUntilSettled();
-    }
-
-    std::shared_ptr<QVTextTool> openText()
-    {
-        settle();
-        // Scroll the editor's menu so the tool's tile shows.
-        if (auto menu = editor->menuView()) {
-            for (auto& view : menu->subviews()) {
-                auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(view);
-                if (!tile || tile->title() != "Text")
-                    continue;
-                const CGFloat most = std::max<CGFloat>(0, menu->contentSize().width - menu->bounds().size.width);
-                menu->setContentOffset(CGPointMake(std::clamp<CGFloat>(tile->frame().origin.x - 100, 0, most), 0));
-            }
-        }
-        device->runUntilIdle();
-        EXPECT_TRUE(driver->tapText("Text"));
-        settle();
-        return std::dynamic_pointer_cast<QVTextTool>(editor->currentTool());
-    }
+    std::shared_ptr<QVTextTool> openText() { return openTool<QVTextTool>("Text"); }
 
     void tapTile(QVTextTool& tool, long tag)
     {
@@ -139,22 +76,6 @@ protected:
         EXPECT_EQ(boxes.size(), 1u);
         return boxes.empty() ? nullptr : std::dynamic_pointer_cast<QVTextView>(boxes[0]);
     }
-
-    void screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("QV_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string error;
-        EXPECT_TRUE(device->saveScreenshot((fs::path(folder) / name).string(), &error)) << error;
-    }
-
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
-    std::shared_ptr<UIImage> original;
 };
 
 TEST_F(TextToolScreen, AfterSetupOnlyTheNewTileRespondsAndThePanelIsHiddenAboveTheMenu)

@@ -17,7 +17,7 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include "../framework/TempDeviceRoot.h"
+#include "support/EditorScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +29,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextBoxScreen : public ::testing::Test {
+class TextBoxScreen : public EditorScreenFixture {
 protected:
+    TextBoxScreen()
+        : EditorScreenFixture({ .bundleFonts = true })
+    {
+    }
+
     void SetUp() override
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        QVTextView::setActiveTextView(nullptr);
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(EditorScreenFixture::SetUp());
         working = std::make_shared<UIView>(host->view()->bounds());
         working->setBackgroundColor(UIColor::colorWithRed(0.55, 0.7, 0.85, 1));
         host->view()->addSubview(working);
@@ -57,14 +51,8 @@ protected:
     void TearDown() override
     {
         NSNotificationCenter::defaultCenter()->removeObserver(tapToken);
-        QVTextView::setActiveTextView(nullptr);
-        qv::RunLoop::main().runUntilSettled();
         working.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
+        EditorScreenFixture::TearDown();
     }
 
     std::shared_ptr<QVTextView> addBox(const std::string& text, CGPoint centre)
@@ -98,10 +86,6 @@ protected:
         return CGPointMake(from.x + (to.x - from.x) * kept, from.y + (to.y - from.y) * kept);
     }
 
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
     std::shared_ptr<UIView> working;
     std::shared_ptr<QVTextTool> tool;
     std::shared_ptr<NSObject> tapToken;

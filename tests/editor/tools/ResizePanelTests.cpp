@@ -6,7 +6,7 @@
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
 
-#include "../framework/TempDeviceRoot.h"
+#include "support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewController.h"
 
-#include "../framework/TempDeviceRoot.h"
-#include "SyntheticImages.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -44,53 +44,11 @@ std::shared_ptr<UIImage> photo()
     return image;
 }
 
-class ResizeScreen : public ::testing::Test {
+class ResizeScreen : public EditorScreenFixture {
 protected:
-    void SetUp() override
+    ResizeScreen()
+        : EditorScreenFixture({ .photo = photo })
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(QVImageEditor::initWithImage(photo()));
-        ASSERT_TRUE(editor);
-        if (auto custom = editor->toolInfo()->subToolInfoWithToolName("QVCustomStickersTool", true))
-            custom->setAvailable(false);
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
-        ASSERT_FALSE(UIAlertView::visibleAlert());
-        original = editor->workingImage();
-    }
-
-    void TearDown() override
-    {
-        settle();
-        if (host && host->presentedViewController())
-            host->dismissViewControllerAnimated(false);
-        settle();
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
-    }
-
-    void settle()
-    {
-        qv::RunLoop::main().runUntilSettled();
-        if (device)
-            device->advance(1.5);
-        qv::RunLoop::main().runUntilSettled();
     }
 
     // Scrolls `strip` so `tile` shows and taps it as a finger would.
@@ -98,25 +56,13 @@ protected:
     {
         if (!strip || !tile)
             return false;
-        const CGFloat most = std::max<CGFloat>(0, strip->contentSize().width - strip->bounds().size.width);
-        strip->setContentOffset(CGPointMake(std::clamp<CGFloat>(tile->frame().origin.x - 100, 0, most), 0));
-        device->runUntilIdle();
+        scrollToShow(*strip, *tile);
         const bool tapped = driver->tapView(*tile);
         settle();
         return tapped;
     }
 
-    std::shared_ptr<QVResizeTool> open()
-    {
-        settle();
-        auto menu = editor->menuView();
-        std::shared_ptr<UIView> tile;
-        for (auto& view : menu ? menu->subviews() : std::vector<std::shared_ptr<UIView>>())
-            if (auto item = std::dynamic_pointer_cast<QVToolbarMenuItem>(view); item && item->title() == "Resize")
-                tile = item;
-        EXPECT_TRUE(tapInStrip(menu, tile));
-        return std::dynamic_pointer_cast<QVResizeTool>(editor->currentTool());
-    }
+    std::shared_ptr<QVResizeTool> open() { return openTool<QVResizeTool>("Resize"); }
 
     std::shared_ptr<UIView> preset(const QVResizeTool& tool, size_t index) const
     {
@@ -128,22 +74,6 @@ protected:
     {
         return { tool.resizePanel()->fieldW()->text(), tool.resizePanel()->fieldH()->text() };
     }
-
-    void screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("QV_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string error;
-        EXPECT_TRUE(device->saveScreenshot((fs::path(folder) / name).string(), &error)) << error;
-    }
-
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
-    std::shared_ptr<UIImage> original;
 };
 
 TEST_F(ResizeScreen, PresetsTypingAndOKResizeTheFullImage)

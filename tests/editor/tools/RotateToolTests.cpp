@@ -20,8 +20,8 @@
 #include "platform/uikit/UISlider.h"
 #include "platform/uikit/UIViewController.h"
 
-#include "../framework/TempDeviceRoot.h"
-#include "SyntheticImages.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -204,71 +204,18 @@ TEST(RotateTool, NothingToRenderGivesNoImage)
 // Sky over a meadow with a sun up right, 900 x 1200.
 std::shared_ptr<UIImage> photo()
 {
-    static auto image = testimages::make(900, 1200, [](size_t x, size_t y) {
-        const double u = x / 900.0, v = y / 1200.0, du = u - 0.72, dv = (v - 0.2) * 4.0 / 3.0;
-        if (du * du + dv * dv < 0.0081)
-            return RGBA { 250, 210, 40, 255 };
-        return v < 0.55 ? RGBA { 70, int(130 + 60 * v), 230, 255 } : RGBA { 60, 170, 70, 255 };
-    });
+    static auto image = testimages::meadowPhoto(900, 1200);
     return image;
 }
 
-class RotateToolScreen : public ::testing::Test {
+class RotateToolScreen : public EditorScreenFixture {
 protected:
-    void SetUp() override
+    RotateToolScreen()
+        : EditorScreenFixture({ .photo = photo })
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(QVImageEditor::initWithImage(photo()));
-        ASSERT_TRUE(editor);
-        if (auto custom = editor->toolInfo()->subToolInfoWithToolName("QVCustomStickersTool", true))
-            custom->setAvailable(false);
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
-        ASSERT_FALSE(UIAlertView::visibleAlert());
-        original = editor->workingImage();
     }
 
-    void TearDown() override
-    {
-        settle();
-        if (host && host->presentedViewController())
-            host->dismissViewControllerAnimated(false);
-        settle();
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
-    }
-
-    void settle()
-    {
-        qv::RunLoop::main().runUntilSettled();
-        if (device)
-            device->advance(1.5);
-        qv::RunLoop::main().runUntilSettled();
-    }
-
-    std::shared_ptr<QVRotateTool> openRotate()
-    {
-        settle();
-        EXPECT_TRUE(driver->tapText("Rotate"));
-        settle();
-        return std::dynamic_pointer_cast<QVRotateTool>(editor->currentTool());
-    }
+    std::shared_ptr<QVRotateTool> openRotate() { return openTool<QVRotateTool>("Rotate"); }
 
     std::shared_ptr<QVToolbarMenuItem> tile(const QVRotateTool& tool, long tag) const
     {
@@ -283,22 +230,6 @@ protected:
         auto item = tile(tool, tag);
         return item && driver->tapView(*item);
     }
-
-    void screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("QV_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string error;
-        EXPECT_TRUE(device->saveScreenshot((fs::path(folder) / name).string(), &error)) << error;
-    }
-
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
-    std::shared_ptr<UIImage> original;
 };
 
 TEST_F(RotateToolScreen, AQuarterTurnAndAMirrorThenOKTurnTheFullImage)

@@ -127,7 +127,7 @@ class SplashScreen : public painttest::PaintScreen {
 protected:
     std::shared_ptr<QVSplashTool> openSplash()
     {
-        auto tool = open<QVSplashTool>("Splash");
+        auto tool = openTool<QVSplashTool>("Splash");
         EXPECT_TRUE(tool);
         return tool;
     }
@@ -268,7 +268,7 @@ TEST_F(SplashScreen, ConfirmingUnpaintedGivesAllGreyBackRestoresExactly)
     EXPECT_TRUE(isGrey(testimages::at(result, 450, 300)));
     EXPECT_TRUE(isGrey(testimages::at(result, 450, 900)));
 
-    auto again = open<QVSplashTool>("Splash");
+    auto again = openTool<QVSplashTool>("Splash");
     ASSERT_TRUE(again);
     auto before = editor->workingImage();
     driver->drag(onLayer(*again->drawingView(), 0.2, 0.5), onLayer(*again->drawingView(), 0.8, 0.5));

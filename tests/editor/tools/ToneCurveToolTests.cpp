@@ -23,8 +23,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include "../framework/TempDeviceRoot.h"
-#include "SyntheticImages.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -216,71 +216,16 @@ TEST(ToneCurveRender, AToolWithoutAnImageAnswersNothingAndDoesNotRender)
 
 // MARK: the tool in the editor
 
-class ToneCurveScreen : public ::testing::Test {
+class ToneCurveScreen : public EditorScreenFixture {
 protected:
+    ToneCurveScreen()
+        : EditorScreenFixture({ .photo = photo, .tool = "ToneCurve" })
+    {
+    }
     void SetUp() override
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
-
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(QVImageEditor::initWithImage(photo()));
-        ASSERT_TRUE(editor);
-        if (auto custom = editor->toolInfo()->subToolInfoWithToolName("QVCustomStickersTool", true))
-            custom->setAvailable(false);
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
-        ASSERT_FALSE(UIAlertView::visibleAlert());
-        original = editor->workingImage();
-        openTool();
-    }
-
-    void TearDown() override
-    {
-        settle();
-        if (host && host->presentedViewController())
-            host->dismissViewControllerAnimated(false);
-        settle();
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
-    }
-
-    void settle()
-    {
-        qv::RunLoop::main().runUntilSettled();
-        if (device)
-            device->advance(1.5);
-        qv::RunLoop::main().runUntilSettled();
-    }
-
-    // Scrolls the editor's menu to the tile and taps it by its title.
-    void openTool()
-    {
-        auto menu = editor->menuView();
-        ASSERT_TRUE(menu);
-        for (auto& view : menu->subviews())
-            if (auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(view); tile && tile->title() == "ToneCurve") {
-                const CGFloat most = std::max<CGFloat>(0, menu->contentSize().width - menu->bounds().size.width);
-                menu->setContentOffset(CGPointMake(std::clamp<CGFloat>(tile->frame().origin.x - 100, 0, most), 0));
-            }
-        device->runUntilIdle();
-        ASSERT_TRUE(driver->tapText("ToneCurve"));
-        settle();
-        tool = std::dynamic_pointer_cast<QVToneCurveTool>(editor->currentTool());
+        ASSERT_NO_FATAL_FAILURE(EditorScreenFixture::SetUp());
+        tool = currentTool<QVToneCurveTool>();
         ASSERT_TRUE(tool);
     }
 
@@ -291,21 +236,6 @@ protected:
         return point->superview()->convertPointToView(point->center(), nullptr);
     }
 
-    void screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("QV_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string error;
-        EXPECT_TRUE(device->saveScreenshot((fs::path(folder) / name).string(), &error)) << error;
-    }
-
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
-    std::shared_ptr<UIImage> original;
     std::shared_ptr<QVToneCurveTool> tool;
 };
 

@@ -28,8 +28,8 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include "../framework/TempDeviceRoot.h"
-#include "SyntheticImages.h"
+#include "support/EditorScreenFixture.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 
@@ -41,102 +41,31 @@ namespace {
 
 namespace fs = std::filesystem;
 using testimages::RGBA;
+using testimages::samePixels;
 
 // Sky over a meadow with a sun up right, 900 x 1200.
 std::shared_ptr<UIImage> photo()
 {
-    static auto image = testimages::make(900, 1200, [](size_t x, size_t y) {
-        const double u = x / 900.0, v = y / 1200.0, du = u - 0.72, dv = (v - 0.2) * 4.0 / 3.0;
-        if (du * du + dv * dv < 0.0081)
-            return RGBA { 250, 210, 40, 255 };
-        return v < 0.55 ? RGBA { 70, int(130 + 60 * v), 230, 255 } : RGBA { 60, 170, 70, 255 };
-    });
+    static auto image = testimages::meadowPhoto(900, 1200);
     return image;
 }
 
-bool samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b)
-{
-    if (!a || !b)
-        return false;
-    return *a->CGImage()->premultipliedBGRA() == *b->CGImage()->premultipliedBGRA();
-}
-
-class ToolScreen : public ::testing::Test {
+class ToolScreen : public EditorScreenFixture {
 protected:
-    void SetUp() override
+    ToolScreen()
+        : EditorScreenFixture({ .photo = photo })
     {
-        const fs::path stage = fs::path(QV_BINARY_DIR) / "device-files";
-        ASSERT_TRUE(fs::is_directory(stage)) << "the staged device files are missing: build qv_resources";
-        fs::copy(stage, m_root.real("/"), fs::copy_options::recursive);
-        ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
-        // These tools use no bundle fonts; without them no registration can clash with the machine's own fonts.
-        fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-        DeviceSettings::shared().reset();
-        UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-        qv::RunLoop::main().reset();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        host = std::make_shared<UIViewController>();
-        UIViewController::setRootViewControllerOfWindow(device->window(), host);
-        device->runUntilIdle();
-
-        editor = std::dynamic_pointer_cast<QVImageEditorViewController>(QVImageEditor::initWithImage(photo()));
-        ASSERT_TRUE(editor);
-        if (auto custom = editor->toolInfo()->subToolInfoWithToolName("QVCustomStickersTool", true))
-            custom->setAvailable(false);
-        ASSERT_TRUE(host->presentViewController(editor, false));
-        device->runUntilIdle();
-        ASSERT_FALSE(UIAlertView::visibleAlert());
-        original = editor->workingImage();
-    }
-
-    void TearDown() override
-    {
-        settle();
-        if (host && host->presentedViewController())
-            host->dismissViewControllerAnimated(false);
-        settle();
-        editor.reset();
-        host.reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
-        DeviceSettings::shared().reset();
-    }
-
-    // Lets every render finish and land, and every animation end.
-    void settle()
-    {
-        qv::RunLoop::main().runUntilSettled();
-        if (device)
-            device->advance(1.5);
-        qv::RunLoop::main().runUntilSettled();
     }
 
     void open(const char* title)
     {
-        settle();
-        ASSERT_TRUE(driver->tapText(title));
-        settle();
+        ASSERT_TRUE(tapMenuTile(title));
         ASSERT_TRUE(editor->currentTool()) << title;
     }
 
-    template<class Tool> std::shared_ptr<Tool> tool() const
-    {
-        return std::dynamic_pointer_cast<Tool>(editor->currentTool());
-    }
-
-    std::vector<std::shared_ptr<QVToolbarMenuItem>> stripTiles(const std::shared_ptr<UIScrollView>& strip) const
-    {
-        std::vector<std::shared_ptr<QVToolbarMenuItem>> tiles;
-        for (auto& view : strip ? strip->subviews() : std::vector<std::shared_ptr<UIView>>())
-            if (auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(view))
-                tiles.push_back(tile);
-        return tiles;
-    }
     std::shared_ptr<QVToolbarMenuItem> tileTitled(const std::shared_ptr<UIScrollView>& strip, const std::string& title)
     {
-        for (auto& tile : stripTiles(strip))
+        for (auto& tile : tilesOf(strip))
             if (tile->title() == title)
                 return tile;
         return nullptr;
@@ -148,33 +77,14 @@ protected:
         auto tile = tileTitled(strip, title);
         if (!strip || !tile)
             return false;
-        const CGFloat most = std::max<CGFloat>(0, strip->contentSize().width - strip->bounds().size.width);
-        strip->setContentOffset(CGPointMake(std::clamp<CGFloat>(tile->frame().origin.x - 100, 0, most), 0));
-        device->runUntilIdle();
+        scrollToShow(*strip, *tile);
         return driver->tapText(title);
-    }
-
-    // Kept when QV_SCREENSHOT_DIR names a folder, for a person to look at.
-    void screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("QV_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string error;
-        EXPECT_TRUE(device->saveScreenshot((fs::path(folder) / name).string(), &error)) << error;
     }
 
     std::optional<qv::ScreenImage::Pixel> screenPixel(CGPoint point)
     {
         return device->renderScreen().pixelAtPoint(point);
     }
-
-    TempDeviceRoot m_root;
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> host;
-    std::shared_ptr<QVImageEditorViewController> editor;
-    std::shared_ptr<UIImage> original;
 };
 
 // MARK: filter tool
@@ -182,9 +92,9 @@ protected:
 TEST_F(ToolScreen, FilterThumbnailsThenATapThenOKChangeTheFullImage)
 {
     open("Filter");
-    auto filter = tool<QVFilterTool>();
+    auto filter = currentTool<QVFilterTool>();
     ASSERT_TRUE(filter);
-    auto tiles = stripTiles(filter->menuScroll());
+    auto tiles = tilesOf(filter->menuScroll());
     std::vector<std::string> titles;
     for (auto& tile : tiles)
         titles.push_back(tile->title());
@@ -225,7 +135,7 @@ TEST_F(ToolScreen, FilterThumbnailsThenATapThenOKChangeTheFullImage)
 TEST_F(ToolScreen, FiltersStartFromTheOriginalAndBackRestoresIt)
 {
     open("Filter");
-    auto strip = tool<QVFilterTool>()->menuScroll();
+    auto strip = currentTool<QVFilterTool>()->menuScroll();
     ASSERT_TRUE(tapTile(strip, "Sepia"));
     settle();
     ASSERT_TRUE(tapTile(strip, "Invert"));
@@ -242,7 +152,7 @@ TEST_F(ToolScreen, FiltersStartFromTheOriginalAndBackRestoresIt)
 TEST_F(ToolScreen, AFilterRenderFinishingAfterBackNeverLands)
 {
     open("Filter");
-    auto filter = tool<QVFilterTool>();
+    auto filter = currentTool<QVFilterTool>();
     auto invert = tileTitled(filter->menuScroll(), "Invert");
     ASSERT_TRUE(invert && !invert->gestureRecognizers().empty());
     filter->tappedFilterPanel(*invert->gestureRecognizers().front());
@@ -259,7 +169,7 @@ TEST_F(ToolScreen, AFilterRenderFinishingAfterBackNeverLands)
 TEST_F(ToolScreen, EffectSliderThenOKRendersTheFullImage)
 {
     open("Effect");
-    auto effects = tool<QVEffectTool>();
+    auto effects = currentTool<QVEffectTool>();
     ASSERT_TRUE(effects);
     EXPECT_EQ(effects->selectedMenu(), tileTitled(effects->menuScroll(), "None"));
     EXPECT_EQ(effects->thumbnailImage()->size(), editor->imageView()->image()->size()) << "None shows the reduced copy";
@@ -300,7 +210,7 @@ TEST_F(ToolScreen, TheSpotFollowsAPanAndRendersWhenTheFingerLifts)
     open("Effect");
     ASSERT_TRUE(driver->tapText("Spot"));
     settle();
-    auto effects = tool<QVEffectTool>();
+    auto effects = currentTool<QVEffectTool>();
     auto spot = std::dynamic_pointer_cast<QVSpotEffect>(effects->selectedEffect());
     ASSERT_TRUE(spot);
     auto area = driver->visibleRect(*spot->containerView());
@@ -335,7 +245,7 @@ TEST_F(ToolScreen, APinchSizesTheSpotWithinItsLimits)
     open("Effect");
     ASSERT_TRUE(driver->tapText("Spot"));
     settle();
-    auto spot = std::dynamic_pointer_cast<QVSpotEffect>(tool<QVEffectTool>()->selectedEffect());
+    auto spot = std::dynamic_pointer_cast<QVSpotEffect>(currentTool<QVEffectTool>()->selectedEffect());
     ASSERT_TRUE(spot);
     auto area = driver->visibleRect(*spot->containerView());
     const CGPoint center = CGPointMake(area->origin.x + area->size.width / 2, area->origin.y + area->size.height / 2);
@@ -349,7 +259,7 @@ TEST_F(ToolScreen, APinchSizesTheSpotWithinItsLimits)
 TEST_F(ToolScreen, NoEffectPreviewLandsAfterAnotherSelectionOrOK)
 {
     open("Effect");
-    auto effects = tool<QVEffectTool>();
+    auto effects = currentTool<QVEffectTool>();
     auto posterize = tileTitled(effects->menuScroll(), "Posterize");
     auto none = tileTitled(effects->menuScroll(), "None");
     ASSERT_TRUE(posterize && none);
@@ -374,7 +284,7 @@ TEST_F(ToolScreen, NoEffectPreviewLandsAfterAnotherSelectionOrOK)
 TEST_F(ToolScreen, EffectBackRestoresTheImageExactly)
 {
     open("Effect");
-    ASSERT_TRUE(tapTile(tool<QVEffectTool>()->menuScroll(), "Posterize"));
+    ASSERT_TRUE(tapTile(currentTool<QVEffectTool>()->menuScroll(), "Posterize"));
     settle();
     ASSERT_TRUE(driver->tapText("Back"));
     settle();
@@ -387,7 +297,7 @@ TEST_F(ToolScreen, EffectBackRestoresTheImageExactly)
 TEST_F(ToolScreen, AdjustmentSlidersPreviewAndOKRendersFullSize)
 {
     open("Adjustment");
-    auto adjustment = tool<QVAdjustmentTool>();
+    auto adjustment = currentTool<QVAdjustmentTool>();
     ASSERT_TRUE(adjustment);
     EXPECT_EQ(editor->imageView()->image(), original) << "nothing renders until a slider moves";
     auto saturationPill = adjustment->saturationSlider()->superview();
@@ -419,7 +329,7 @@ TEST_F(ToolScreen, AdjustmentSlidersPreviewAndOKRendersFullSize)
 TEST_F(ToolScreen, AdjustmentRendersOnceMoreWhenTheSlidersMovedDuringARender)
 {
     open("Adjustment");
-    auto adjustment = tool<QVAdjustmentTool>();
+    auto adjustment = currentTool<QVAdjustmentTool>();
     auto saturation = adjustment->saturationSlider();
     // Two changes in a row: the second arrives while the first renders (and is dropped) or after it; either way
     // the preview ends on the second.

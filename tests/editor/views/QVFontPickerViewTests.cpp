@@ -1,8 +1,8 @@
 #include "editor/views/QVFontPickerView.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/text/UIFont.h"
-#include "platform/uikit/UIKitHarness.h"
 #include "platform/uikit/UILabel.h"
+#include "support/UIKitTest.h"
 
 #include <gtest/gtest.h>
 

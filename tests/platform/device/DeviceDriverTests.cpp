@@ -1,4 +1,5 @@
-#include "DeviceTestSupport.h"
+#include "support/DeviceTest.h"
+#include "support/SyntheticImages.h"
 
 #include "platform/graphics/UIImage+SourceFile.h"
 #include "platform/uikit/UIButton.h"
@@ -140,7 +141,7 @@ TEST_F(DeviceTest, ButtonsAreFoundByTitleOrImageNameAndTapped)
     save->addAction([&](UIControl&, UIEvent*) { ++saves; }, UIControlEventTouchUpInside);
 
     auto crop = add<UIButton>(CGRectMake(200, 100, 44, 44));
-    auto icon = solidImage(CGSizeMake(22, 22), UIColor::redColor(), 2);
+    auto icon = testimages::filled(CGSizeMake(22, 22), UIColor::redColor(), 2);
     qvSetImageSourcePath(icon, "/Library/Application Support/Quillora8/Crop@2x.png");
     crop->setImage(icon, UIControlStateNormal);
     int crops = 0;
@@ -148,7 +149,7 @@ TEST_F(DeviceTest, ButtonsAreFoundByTitleOrImageNameAndTapped)
 
     // An image that was not loaded from a file gives no name.
     auto anonymous = add<UIButton>(CGRectMake(260, 100, 44, 44));
-    anonymous->setImage(solidImage(CGSizeMake(10, 10), UIColor::blueColor()), UIControlStateNormal);
+    anonymous->setImage(testimages::filled(CGSizeMake(10, 10), UIColor::blueColor()), UIControlStateNormal);
 
     EXPECT_TRUE(driver->tapText("Save"));
     EXPECT_TRUE(driver->tapText("Crop"));
@@ -256,7 +257,7 @@ TEST_F(DeviceTest, DumpShowsTheTreeInScreenCoordinates)
     auto scroller = add(CGRectMake(0, 200, 320, 100));
     scroller->setBounds(CGRectMake(0, 500, 320, 100));
     auto image = add<UIImageView>(CGRectMake(0, 0, 30, 30), scroller);
-    image->setImage(solidImage(CGSizeMake(20, 10), UIColor::redColor(), 2)); // 40 x 20 pixels
+    image->setImage(testimages::filled(CGSizeMake(20, 10), UIColor::redColor(), 2)); // 40 x 20 pixels
 
     auto json = nlohmann::json::parse(driver->dumpTree());
     EXPECT_EQ(json["screen"]["width"], 320);

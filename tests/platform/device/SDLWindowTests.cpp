@@ -1,4 +1,4 @@
-#include "DeviceTestSupport.h"
+#include "support/DeviceTest.h"
 
 #include "platform/device/SDLDisplay.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"

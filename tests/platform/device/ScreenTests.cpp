@@ -1,6 +1,9 @@
-#include "DeviceTestSupport.h"
+#include "PixelNear.h"
+#include "support/DeviceTest.h"
 
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAShapeLayer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -121,7 +124,7 @@ TEST_F(ComposedScreenTest, PixelProbesSeeEveryPart)
 
 TEST_F(ComposedScreenTest, ScreenshotIsAPngOfTheWholeScreen)
 {
-    std::string path = folder + "/screen.png";
+    std::string path = folder() + "/screen.png";
     std::string error;
     ASSERT_TRUE(device->saveScreenshot(path, &error)) << error;
     std::ifstream in(path, std::ios::binary);
@@ -137,7 +140,7 @@ TEST_F(ComposedScreenTest, ScreenshotIsAPngOfTheWholeScreen)
     EXPECT_EQ(red[1], 0);
     EXPECT_EQ(red[3], 255);
 
-    EXPECT_FALSE(device->saveScreenshot(folder + "/missing/folder/x.png", &error));
+    EXPECT_FALSE(device->saveScreenshot(folder() + "/missing/folder/x.png", &error));
     EXPECT_NE(error.find("missing/folder"), std::string::npos);
 }
 

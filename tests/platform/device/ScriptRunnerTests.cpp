@@ -1,4 +1,4 @@
-#include "DeviceTestSupport.h"
+#include "support/DeviceTest.h"
 
 #include "platform/device/ScriptRunner.h"
 #include "platform/uikit/UIButton.h"
@@ -37,7 +37,7 @@ protected:
     }
     qv::ScriptRunner::Result run(const std::string& script, const std::string& output = "")
     {
-        qv::ScriptRunner runner(*driver, output.empty() ? folder + "/out" : output);
+        qv::ScriptRunner runner(*driver, output.empty() ? folder() + "/out" : output);
         return runner.run(script);
     }
 
@@ -64,8 +64,8 @@ TEST_F(ScriptScreenTest, RunsEveryLineAndWritesItsFiles)
     EXPECT_EQ(taps, 2);
     EXPECT_GT(panned.x, 80);
     EXPECT_NEAR(device->now() - start, 0.7, 1e-9);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/out/after.png"));
-    std::ifstream dumped(folder + "/out/tree.json");
+    EXPECT_TRUE(std::filesystem::exists(folder() + "/out/after.png"));
+    std::ifstream dumped(folder() + "/out/tree.json");
     auto json = nlohmann::json::parse(dumped, nullptr, false);
     ASSERT_FALSE(json.is_discarded());
     EXPECT_EQ(json["windows"][0]["class"], "UIWindow");
@@ -107,14 +107,14 @@ TEST_F(ScriptScreenTest, FilesNeedAUsableOutputFolder)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "line 1: screenshot a: no output folder was given for screenshots and dumps");
 
-    std::ofstream(folder + "/file") << "x";
-    auto blocked = run("dump tree", folder + "/file/sub");
+    std::ofstream(folder() + "/file") << "x";
+    auto blocked = run("dump tree", folder() + "/file/sub");
     EXPECT_FALSE(blocked.ok);
     EXPECT_NE(blocked.message.find("cannot make the output folder"), std::string::npos);
 
-    qv::ScriptRunner runner(*driver, folder);
-    EXPECT_FALSE(runner.runFile(folder + "/no-such-script").ok);
-    std::ofstream(folder + "/script.txt") << "tap \"Filter\"\n";
-    EXPECT_TRUE(runner.runFile(folder + "/script.txt").ok);
+    qv::ScriptRunner runner(*driver, folder());
+    EXPECT_FALSE(runner.runFile(folder() + "/no-such-script").ok);
+    std::ofstream(folder() + "/script.txt") << "tap \"Filter\"\n";
+    EXPECT_TRUE(runner.runFile(folder() + "/script.txt").ok);
     EXPECT_EQ(taps, 1);
 }

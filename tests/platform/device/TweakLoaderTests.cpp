@@ -1,3 +1,5 @@
+#include "support/TempDeviceRoot.h"
+
 #include "platform/device/TweakLoader.h"
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/PropertyList.h"
@@ -88,21 +90,10 @@ class TweakLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previousRoot = DevicePaths::root();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvtweak.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        DevicePaths::setRoot(m_root + "/root");
         std::filesystem::create_directories(folder());
         ::unsetenv("QV_TEST_TWEAK_LOADS");
     }
-    void TearDown() override
-    {
-        DevicePaths::setRoot(m_previousRoot);
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
-    }
-    std::string folder() const { return m_root + "/root" + std::string(TweakLoader::kFolder); }
+    std::string folder() const { return m_root.real(TweakLoader::kFolder); }
     void stagePlist(const std::string& name, const Value& plist)
     {
         ASSERT_TRUE(qv::writeToFile(plist, std::string(TweakLoader::kFolder) + "/" + name + ".plist"));
@@ -117,8 +108,7 @@ protected:
         return value ? value : "";
     }
 
-    std::string m_root;
-    std::string m_previousRoot;
+    TempDeviceRoot m_root;
 };
 
 TEST_F(TweakLoaderTest, LoadsTheSelectedLibrariesInNameOrderAndReportsTheRest)
@@ -164,7 +154,8 @@ TEST_F(TweakLoaderTest, LoadsTheSelectedLibrariesInNameOrderAndReportsTheRest)
 TEST_F(TweakLoaderTest, LibrariesReachedThroughLinksOutOfTheRootAreRefused)
 {
     stagePlist("Outside", plistWithFilter(filter({ { "Executables", strings({ "MobileSlideShow" }) } })));
-    const std::string outside = m_root + "/Outside.dylib";
+    const TempDeviceRoot elsewhere({ .deviceRoot = false });
+    const std::string outside = elsewhere.path() + "/Outside.dylib";
     std::filesystem::copy_file(QV_TEST_TWEAK_PATH, outside);
     std::filesystem::create_symlink(outside, folder() + "/Outside.dylib");
 

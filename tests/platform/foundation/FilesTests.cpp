@@ -1,4 +1,4 @@
-#include "TempRoot.h"
+#include "support/TempDeviceRoot.h"
 
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
@@ -12,7 +12,7 @@ namespace {
 
 TEST(DevicePaths, ResolvesUnderTheRootAndRefusesEscapes)
 {
-    TempRoot root;
+    TempDeviceRoot root;
     const std::string r = root.path();
     struct Case {
         std::string in;
@@ -52,7 +52,7 @@ TEST(DevicePaths, WithoutARootPathsAreUsedAsTheyAre)
 
 TEST(DevicePaths, RootIsMadeAbsoluteAndTrimmed)
 {
-    TempRoot root;
+    TempDeviceRoot root;
     DevicePaths::setRoot(root.path() + "//sub/./");
     EXPECT_EQ(DevicePaths::root(), root.path() + "/sub");
     DevicePaths::setRoot(root.path());
@@ -60,7 +60,7 @@ TEST(DevicePaths, RootIsMadeAbsoluteAndTrimmed)
 
 TEST(Files, WriteReadListAndRemove)
 {
-    TempRoot root;
+    TempDeviceRoot root;
     EXPECT_FALSE(qv::writeFileAtomically("/Library/Prefs/a.plist", std::string("x"))) << "missing folder";
     ASSERT_TRUE(qv::createDirectory("/Library/Prefs", true));
     EXPECT_TRUE(qv::createDirectory("/Library/Prefs", false)) << "already there";
@@ -91,7 +91,7 @@ TEST(Files, WriteReadListAndRemove)
 
 TEST(Files, FailedAtomicWriteLeavesTheOldFile)
 {
-    TempRoot root;
+    TempDeviceRoot root;
     ASSERT_TRUE(qv::createDirectory("/Locked", true));
     ASSERT_TRUE(qv::writeFileAtomically("/Locked/settings", std::string("old")));
     // The target is a folder: the rename fails after the data was written to the temporary file.
@@ -110,7 +110,7 @@ TEST(Files, FailedAtomicWriteLeavesTheOldFile)
 
 TEST(Files, AtomicWriteKeepsPermissionsOfTheOldFile)
 {
-    TempRoot root;
+    TempDeviceRoot root;
     ASSERT_TRUE(qv::writeFileAtomically("/f", std::string("a")));
     struct stat info { };
     ASSERT_EQ(::stat(root.real("/f").c_str(), &info), 0);

@@ -1,4 +1,4 @@
-#include "TempRoot.h"
+#include "support/TempDeviceRoot.h"
 
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/NSBundle.h"
@@ -28,7 +28,7 @@ protected:
     void TearDown() override { DeviceSettings::shared().reset(); }
 
     std::shared_ptr<NSBundle> bundle() { return NSBundle::bundleWithPath("/B.bundle"); }
-    TempRoot m_root;
+    TempDeviceRoot m_root;
 };
 
 TEST_F(Bundle, ExistsOnlyForAFolder)

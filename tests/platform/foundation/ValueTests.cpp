@@ -1,4 +1,4 @@
-#include "TempRoot.h"
+#include "support/TempDeviceRoot.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
@@ -100,7 +100,7 @@ TEST(PropertyList, RoundTripsXmlAndBinary)
 
 TEST(PropertyList, ReadersAnswerNothingForBadFiles)
 {
-    TempRoot root;
+    TempDeviceRoot root;
     root.put("/p/dict.plist",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>-5</integer>"
         "<key>b</key><string>t</string></dict></plist>");
@@ -129,7 +129,7 @@ TEST(PropertyList, ReadersAnswerNothingForBadFiles)
 
 TEST(PropertyList, WritesAtomicallyAndKeepsTheOldFileOnFailure)
 {
-    TempRoot root;
+    TempDeviceRoot root;
     ASSERT_TRUE(qv::createDirectory("/Library/Preferences", true));
     const std::string path = "/Library/Preferences/com.example.plist";
     ASSERT_TRUE(qv::writeToFile(sample(), path));

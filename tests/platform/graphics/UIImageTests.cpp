@@ -1,4 +1,5 @@
 #include "GraphicsTestSupport.h"
+#include "support/TempDeviceRoot.h"
 
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/DeviceSettings.h"
@@ -6,8 +7,8 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
-#include "platform/graphics/UIImage.h"
 #include "platform/graphics/UIImage+SourceFile.h"
+#include "platform/graphics/UIImage.h"
 
 #include <gtest/gtest.h>
 
@@ -184,9 +185,7 @@ TEST(ImageCodecs, BadInputGivesNil)
 
 TEST(UIImage, LoadsFilesFromTheDeviceRoot)
 {
-    auto root = std::filesystem::temp_directory_path() / ("qv-gfx-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    DevicePaths::setRoot(root.string());
+    TempDeviceRoot root;
     auto png = *qv::encodePNG(*makeCoordinateImage(4, 2));
     ASSERT_TRUE(qv::createDirectory("/Library/Images", true));
     ASSERT_TRUE(qv::writeFileAtomically("/Library/Images/icon@2x.png", png));
@@ -212,9 +211,6 @@ TEST(UIImage, LoadsFilesFromTheDeviceRoot)
     EXPECT_FALSE(UIImage::imageWithContentsOfFile("/Library/Images/missing.png"));
     EXPECT_FALSE(UIImage::imageWithContentsOfFile("/Library/Images/broken.png"));
     EXPECT_FALSE(UIImage::imageWithContentsOfFile("/../../etc/passwd"));
-
-    DevicePaths::setRoot("");
-    std::filesystem::remove_all(root);
 }
 
 TEST(UIColor, GettersAnswerByColourSpace)

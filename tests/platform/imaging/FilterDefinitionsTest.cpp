@@ -1,8 +1,13 @@
 #include "ImagingTestSupport.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <set>
+#include <sstream>
+#include <string>
+#include <variant>
 
 using namespace imagingtest;
 
@@ -12,6 +17,21 @@ struct NeutralCase {
     const char* name;
     std::vector<std::pair<std::string, CIFilter::Value>> values;
 };
+
+// The filter and the inputs it is given, as "CIPixellate inputScale=0.5".
+std::string describe(const NeutralCase& c)
+{
+    std::ostringstream text;
+    text << c.name;
+    for (const auto& [key, value] : c.values) {
+        text << ' ' << key;
+        if (const double* number = std::get_if<double>(&value))
+            text << '=' << std::setprecision(3) << *number;
+    }
+    return text.str();
+}
+
+void PrintTo(const NeutralCase& c, std::ostream* out) { *out << describe(c); }
 
 class NeutralInputs : public ::testing::TestWithParam<NeutralCase> { };
 
@@ -39,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Filters, NeutralInputs,
         NeutralCase { "CIPixellate", { { kCIInputScaleKey, 1.0 } } },
         NeutralCase { "CIPixellate", { { kCIInputScaleKey, 0.5 } } },
         NeutralCase { "CIPixellate", { { kCIInputScaleKey, 0.0 } } },
-        NeutralCase { "CIColorPosterize", { { "inputLevels", 256.0 } } }));
+        NeutralCase { "CIColorPosterize", { { "inputLevels", 256.0 } } }),
+    [](const ::testing::TestParamInfo<NeutralCase>& info) { return testCaseName(describe(info.param)); });
 
 TEST(ToneCurveFilters, MidGreyGoesTo55And188)
 {

@@ -1,4 +1,5 @@
 #include "platform/imaging/vImageConvolution.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,8 @@ struct Case {
     vImage_Flags flags;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class ConvolutionMatchesReference : public ::testing::TestWithParam<Case> { };
 
 TEST_P(ConvolutionMatchesReference, BitExact)
@@ -172,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Convolve, ConvolutionMatchesReference,
         Case { "singleThread", 290, 19, 0, 0, 0, 290, 19, 7, 1, Weights::Gaussian, kExtend | kvImageDoNotTile },
         Case { "wideSumsVertical", 20, 30, 0, 0, 0, 20, 30, 301, 1, Weights::SignedHuge, kExtend },
         Case { "wideSumsHorizontal", 30, 6, 0, 0, 0, 30, 6, 1, 301, Weights::SignedHuge, kExtend }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Convolution, DivisionRoundsHalfUp)
 {
@@ -217,6 +220,8 @@ struct ErrorCase {
     bool overlap;
     vImage_Error expected;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 class ConvolutionRefuses : public ::testing::TestWithParam<ErrorCase> { };
 
@@ -284,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Convolve, ConvolutionRefuses,
             kvImageUnknownFlagsBit },
         ErrorCase { "inPlace", false, false, false, false, 1, 1, 0, 0, 0, 3, 3, 9, kExtend, false, true,
             kvImageBufferSizeMismatch }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Convolution, EmptyDestinationAndTempSizeQueryDoNoWork)
 {

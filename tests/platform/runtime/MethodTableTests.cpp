@@ -1,6 +1,9 @@
 #include "platform/runtime/ObjCMessage.h"
+#include "platform/runtime/ObjCMethodReplace.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace {
 
@@ -125,16 +128,69 @@ TEST_F(MethodTable, HookCallsTheSavedOriginalInBothCases)
             previous.call<void, bool>(self, cmd, animated);
             static_cast<Browser*>(self)->m_log += "hook";
         });
-        Method method = class_getInstanceMethod(cls, "_updateBarItemsAnimated:");
-        ASSERT_TRUE(method);
-        previous = trampoline;
-        if (!class_addMethod(cls, "_updateBarItemsAnimated:", replacement, method_getTypeEncoding(method)))
-            previous = method_setImplementation(method, replacement);
+        ASSERT_TRUE(qv::replaceMethod(cls, "_updateBarItemsAnimated:", replacement, trampoline, previous));
 
         auto browser = make(cls);
         browser->refresh(true);
         EXPECT_EQ(browser->m_log, "browser(yes) hook") << ownMethod;
     }
+}
+
+// A runtime class pair for the replacement rules.
+class HookBase : public NSObject {
+    QV_OBJECT(HookBase, NSObject)
+};
+class HookOwn : public HookBase {
+    QV_OBJECT(HookOwn, HookBase)
+};
+class HookInherits : public HookBase {
+    QV_OBJECT(HookInherits, HookBase)
+};
+
+IMP answering(int value)
+{
+    return IMP::make<int>([value](NSObject*) { return value; });
+}
+
+TEST(ReplaceMethod, AddsOverInheritedReplacesOwnAndSkipsMissing)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto& rt = ObjCRuntime::shared();
+        Class base = rt.registerClass<HookBase>("HookBase", NSObject::staticClass());
+        rt.registerClass<HookOwn>("HookOwn", base);
+        rt.registerClass<HookInherits>("HookInherits", base);
+        class_addMethod(base, "value", answering(1));
+        class_addMethod(HookOwn::staticClass(), "value", answering(2));
+    });
+    auto trampoline = IMP::make<int>([](NSObject* self, const SEL& cmd) {
+        return class_getMethodImplementation(HookBase::staticClass(), cmd).call<int>(self, cmd).value_or(-1);
+    });
+
+    // Own method: replaced in place, the slot holds the old implementation, still callable.
+    IMP ownSlot;
+    ASSERT_TRUE(qv::replaceMethod(HookOwn::staticClass(), "value", answering(20), trampoline, ownSlot));
+    auto own = std::make_shared<HookOwn>();
+    EXPECT_EQ(qv::msgSend<int>(own, "value"), 20);
+    EXPECT_EQ(ownSlot.call<int>(own.get(), "value"), 2);
+
+    // Inherited method: added to the class, the slot keeps the trampoline, which follows the superclass.
+    IMP inheritedSlot;
+    ASSERT_TRUE(qv::replaceMethod(HookInherits::staticClass(), "value", answering(30), trampoline, inheritedSlot));
+    auto inherits = std::make_shared<HookInherits>();
+    EXPECT_EQ(qv::msgSend<int>(inherits, "value"), 30);
+    EXPECT_EQ(qv::msgSend<int>(std::make_shared<HookBase>(), "value"), 1);
+    EXPECT_EQ(inheritedSlot.call<int>(inherits.get(), "value"), 1);
+    method_setImplementation(class_getInstanceMethod(HookBase::staticClass(), "value"), answering(5));
+    EXPECT_EQ(inheritedSlot.call<int>(inherits.get(), "value"), 5);
+
+    // Nothing to replace, or another signature: nothing installed.
+    IMP missingSlot;
+    EXPECT_FALSE(qv::replaceMethod(HookOwn::staticClass(), "absent", answering(1), trampoline, missingSlot));
+    EXPECT_FALSE(qv::replaceMethod(nullptr, "value", answering(1), trampoline, missingSlot));
+    EXPECT_FALSE(
+        qv::replaceMethod(HookOwn::staticClass(), "value", IMP::make<void>([](NSObject*) {}), trampoline, missingSlot));
+    EXPECT_FALSE(missingSlot);
 }
 
 TEST_F(MethodTable, MismatchedCallsAreRefusedNotMisread)

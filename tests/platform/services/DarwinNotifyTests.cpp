@@ -5,6 +5,7 @@
 #include "platform/services/SocketNotifyTransport.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -122,7 +123,7 @@ TEST_F(DarwinNotifyTest, CenterObserversAddedBeforeTheLoopRunsGetThePostOnceAndS
 
 TEST_F(DarwinNotifyTest, DeepDeviceRootsStillReachTheirSockets)
 {
-    const std::string deep = m_root + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    const std::string deep = m_root.path() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
     std::filesystem::create_directories(deep);
     DevicePaths::setRoot(deep);
     std::vector<std::string> received;
@@ -149,7 +150,7 @@ TEST_F(DarwinNotifyTest, PostFromAnotherProcessReachesThisProcessesObserver)
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry)
         environment.emplace_back(*entry);
-    environment.push_back("QV_NOTIFY_CHILD_ROOT=" + m_root);
+    environment.push_back("QV_NOTIFY_CHILD_ROOT=" + m_root.path());
     std::vector<char*> envp;
     for (auto& entry : environment)
         envp.push_back(entry.data());

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "support/TempDeviceRoot.h"
+
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageCodecs.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,11 +16,6 @@ class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previousRoot = DevicePaths::root();
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvsvc.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        DevicePaths::setRoot(m_root);
         qv::RunLoop::main().reset();
         qv::RunLoop::main().useManualClock();
     }
@@ -29,27 +23,13 @@ protected:
     {
         qv::RunLoop::main().runUntilSettled();
         qv::RunLoop::main().reset();
-        DevicePaths::setRoot(m_previousRoot);
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
     }
 
-    std::string real(const std::string& devicePath) const { return m_root + devicePath; }
-    void put(const std::string& devicePath, const std::vector<uint8_t>& bytes) const
-    {
-        std::filesystem::path file = real(devicePath);
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::vector<uint8_t> bytesAt(const std::string& devicePath) const
-    {
-        std::ifstream file(real(devicePath), std::ios::binary);
-        return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
-    }
+    std::string real(const std::string& devicePath) const { return m_root.real(devicePath); }
+    void put(const std::string& devicePath, const std::vector<uint8_t>& bytes) const { m_root.put(devicePath, bytes); }
+    std::vector<uint8_t> bytesAt(const std::string& devicePath) const { return m_root.bytesAt(devicePath); }
 
-    std::string m_root;
-    std::string m_previousRoot;
+    TempDeviceRoot m_root;
 };
 
 // A small opaque picture whose left half is red and right half blue, so a turn or a crop shows.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UIKitHarness.h"
+#include "support/UIKitTest.h"
 
 #include "platform/foundation/NSLog.h"
 #include "platform/uikit/UIViewController.h"

@@ -1,4 +1,4 @@
-#include "UIKitHarness.h"
+#include "support/UIKitTest.h"
 
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"

@@ -1,4 +1,4 @@
-#include "UIKitHarness.h"
+#include "support/UIKitTest.h"
 
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/uikit/UIActionSheet.h"

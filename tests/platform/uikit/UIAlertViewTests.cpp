@@ -1,9 +1,9 @@
-#include "UIKitHarness.h"
+#include "support/UIKitTest.h"
 
 #include "platform/foundation/NSLog.h"
-#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UITextField.h"
 
 namespace {
 

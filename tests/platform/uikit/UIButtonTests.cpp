@@ -1,4 +1,5 @@
 #include "UIControlTestSupport.h"
+#include "support/SyntheticImages.h"
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -10,8 +11,8 @@ using namespace controls_test;
 TEST(UIButtonState, ValuesFallBackToTheNormalState)
 {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    auto off = solidImage({ 10, 10 }, UIColor::redColor());
-    auto on = solidImage({ 10, 10 }, UIColor::greenColor());
+    auto off = testimages::filled({ 10, 10 }, UIColor::redColor());
+    auto on = testimages::filled({ 10, 10 }, UIColor::greenColor());
     button->setImage(off, UIControlStateNormal);
     button->setImage(on, UIControlStateSelected);
     button->setTitle("Plain", UIControlStateNormal);
@@ -46,7 +47,7 @@ TEST(UIButtonLayout, ImageLeftOfTitleCentredInTheContentRect)
 {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setFrame(CGRectMake(0, 0, 200, 60));
-    button->setImage(solidImage({ 20, 20 }, UIColor::redColor()), UIControlStateNormal);
+    button->setImage(testimages::filled({ 20, 20 }, UIColor::redColor()), UIControlStateNormal);
     button->setTitle("Go", UIControlStateNormal);
     button->layoutIfNeeded();
     CGRect image = button->imageView()->frame();
@@ -69,7 +70,7 @@ TEST(UIButtonLayout, ImageLeftOfTitleCentredInTheContentRect)
     // An image larger than the button shrinks to fit it.
     auto small = UIButton::buttonWithType(UIButtonType::Custom);
     small->setFrame(CGRectMake(0, 0, 30, 30));
-    small->setImage(solidImage({ 60, 40 }, UIColor::redColor()), UIControlStateNormal);
+    small->setImage(testimages::filled({ 60, 40 }, UIColor::redColor()), UIControlStateNormal);
     small->layoutIfNeeded();
     EXPECT_EQ(small->imageView()->frame(), CGRectMake(0, 5, 30, 20));
 }
@@ -77,7 +78,7 @@ TEST(UIButtonLayout, ImageLeftOfTitleCentredInTheContentRect)
 TEST(UIButtonLayout, SizeThatFitsTheImageAndTitle)
 {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setImage(solidImage({ 32, 24 }, UIColor::redColor()), UIControlStateNormal);
+    button->setImage(testimages::filled({ 32, 24 }, UIColor::redColor()), UIControlStateNormal);
     EXPECT_EQ(button->sizeThatFits(CGSizeZero), CGSizeMake(32, 24));
     button->setContentEdgeInsets(UIEdgeInsetsMake(1, 2, 3, 4));
     EXPECT_EQ(button->sizeThatFits(CGSizeZero), CGSizeMake(38, 28));
@@ -103,8 +104,8 @@ TEST_F(UIKitTest, CustomButtonDrawsItsImageAndDarkensItWhileHighlighted)
     window->setBackgroundColor(UIColor::whiteColor());
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setFrame(CGRectMake(50, 100, 60, 40));
-    button->setBackgroundImage(solidImage({ 4, 4 }, UIColor::blueColor()), UIControlStateNormal);
-    button->setImage(solidImage({ 20, 20 }, UIColor::redColor(), 2), UIControlStateNormal);
+    button->setBackgroundImage(testimages::filled({ 4, 4 }, UIColor::blueColor()), UIControlStateNormal);
+    button->setImage(testimages::filled({ 20, 20 }, UIColor::redColor(), 2), UIControlStateNormal);
     window->addSubview(button);
     Screen normal(*window, 200, 200);
     expectPixel(normal.at(80, 120), { 255, 0, 0, 255 }, "image centred");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UIKitHarness.h"
+#include "support/UIKitTest.h"
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
@@ -50,16 +50,6 @@ inline void expectPixel(Pixel p, Pixel e, const std::string& what, int tolerance
     EXPECT_NEAR(p.g, e.g, tolerance) << what;
     EXPECT_NEAR(p.b, e.b, tolerance) << what;
     EXPECT_NEAR(p.a, e.a, tolerance) << what;
-}
-
-inline std::shared_ptr<UIImage> solidImage(CGSize size, const std::shared_ptr<UIColor>& color, CGFloat scale = 1)
-{
-    UIGraphicsBeginImageContextWithOptions(size, false, scale);
-    color->setFill();
-    CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, size.width, size.height));
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
 }
 
 // Records every control event of a control by name, in order.

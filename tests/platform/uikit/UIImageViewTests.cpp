@@ -1,4 +1,5 @@
 #include "UIControlTestSupport.h"
+#include "support/SyntheticImages.h"
 
 #include "platform/uikit/UIImageView.h"
 
@@ -17,7 +18,7 @@ TEST_F(UIKitTest, ImageViewTakesNoTouchesUntilEnabled)
 
 TEST(UIImageViewModel, SizesFollowTheImage)
 {
-    auto image = solidImage({ 30, 20 }, UIColor::redColor(), 2);
+    auto image = testimages::filled({ 30, 20 }, UIColor::redColor(), 2);
     UIImageView fromImage(image);
     EXPECT_EQ(fromImage.frame(), CGRectMake(0, 0, 30, 20));
     UIImageView framed(CGRectMake(5, 5, 100, 100));
@@ -53,7 +54,7 @@ TEST_F(UIKitTest, ImageViewDrawsByContentModeAndHighlight)
     auto fit = std::make_shared<UIImageView>(CGRectMake(100, 10, 40, 40));
     fit->setContentMode(UIViewContentMode::ScaleAspectFit);
     fit->setImage(halves);
-    fit->setHighlightedImage(solidImage({ 4, 4 }, UIColor::blueColor()));
+    fit->setHighlightedImage(testimages::filled({ 4, 4 }, UIColor::blueColor()));
     window->addSubview(fit);
 
     Screen screen(*window, 160, 60);

@@ -1,4 +1,4 @@
-#include "UIKitHarness.h"
+#include "support/UIKitTest.h"
 
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIApplication.h"

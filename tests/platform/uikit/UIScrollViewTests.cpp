@@ -1,4 +1,4 @@
-#include "UIKitHarness.h"
+#include "support/UIKitTest.h"
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
@@ -13,30 +13,14 @@
 
 namespace {
 
-// Records what the scroll view tells its delegate; zooms `zoomed` and re-centres it the way the editor does.
+// Records what the scroll view tells its delegate.
 class Recorder : public UIScrollViewDelegate {
 public:
     std::vector<std::string> events;
     int scrolls { 0 };
-    int zooms { 0 };
     bool lastDecelerate { false };
-    std::shared_ptr<UIView> zoomed;
-    bool recentre { false };
 
     void scrollViewDidScroll(UIScrollView&) override { ++scrolls; }
-    void scrollViewDidZoom(UIScrollView& scrollView) override
-    {
-        ++zooms;
-        if (!recentre || !zoomed)
-            return;
-        UIEdgeInsets inset = scrollView.contentInset();
-        CGSize free { scrollView.frame().size.width - inset.left - inset.right,
-            scrollView.frame().size.height - inset.top - inset.bottom };
-        CGRect f = zoomed->frame();
-        f.origin = { std::max<CGFloat>(0, (free.width - f.size.width) / 2),
-            std::max<CGFloat>(0, (free.height - f.size.height) / 2) };
-        zoomed->setFrame(f);
-    }
     void scrollViewWillBeginDragging(UIScrollView&) override { events.push_back("willBeginDragging"); }
     void scrollViewWillEndDragging(UIScrollView&, CGPoint, CGPoint&) override { events.push_back("willEndDragging"); }
     void scrollViewDidEndDragging(UIScrollView&, bool decelerate) override
@@ -47,7 +31,6 @@ public:
     void scrollViewWillBeginDecelerating(UIScrollView&) override { events.push_back("willBeginDecelerating"); }
     void scrollViewDidEndDecelerating(UIScrollView&) override { events.push_back("didEndDecelerating"); }
     void scrollViewDidEndScrollingAnimation(UIScrollView&) override { events.push_back("didEndScrollingAnimation"); }
-    std::shared_ptr<UIView> viewForZoomingInScrollView(UIScrollView&) override { return zoomed; }
     void scrollViewWillBeginZooming(UIScrollView&, UIView*) override { events.push_back("willBeginZooming"); }
     void scrollViewDidEndZooming(UIScrollView&, UIView*, CGFloat) override { events.push_back("didEndZooming"); }
 };
@@ -78,132 +61,7 @@ protected:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
-// The editor's image area: a 2448 x 3264 photo fitted into a 320 x 424 scroll view.
-class EditorZoomTest : public UIScrollViewTest {
-protected:
-    void SetUp() override
-    {
-        UIScrollViewTest::SetUp();
-        scroll = makeScrollView(CGRectMake(0, 64, 320, 424), {});
-        scroll->setClipsToBounds(false);
-        image = std::make_shared<UIView>();
-        scroll->addSubview(image);
-        recorder->zoomed = image;
-        recorder->recentre = true;
-        // Fit: r = min(320 / 2448, 424 / 3264).
-        CGFloat r = std::min(320.0 / 2448, 424.0 / 3264);
-        CGFloat w = 2448 * r, h = 3264 * r;
-        image->setFrame(CGRectMake(std::max<CGFloat>(0, (320 - w) / 2), std::max<CGFloat>(0, (424 - h) / 2), w, h));
-        // Reset: content = frame, zoom range [1, larger of the pixel ratios].
-        scroll->setContentSize(image->frame().size);
-        scroll->setMinimumZoomScale(1);
-        scroll->setMaximumZoomScale(std::max({ 320 / w, 2448 / 320.0, 424 / h, 3264 / 424.0, 1.0 }));
-        scroll->setZoomScale(1);
-    }
-
-    std::shared_ptr<UIScrollView> scroll;
-    std::shared_ptr<UIView> image;
-};
-
-void expectRect(CGRect actual, CGRect expected, double tolerance = 0.01)
-{
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance);
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance);
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance);
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance);
-}
-
 } // namespace
-
-TEST_F(EditorZoomTest, ZoomScalesTheImageViewAndTheContentSize)
-{
-    expectRect(image->frame(), CGRectMake(1, 0, 318, 424));
-    EXPECT_NEAR(scroll->maximumZoomScale(), 7.698, 0.001);
-    ASSERT_NE(scroll->pinchGestureRecognizer(), nullptr);
-
-    scroll->setZoomScale(2);
-    EXPECT_EQ(scroll->zoomScale(), 2);
-    EXPECT_NEAR(image->frame().size.width, 636, 0.01);
-    EXPECT_NEAR(image->frame().size.height, 848, 0.01);
-    EXPECT_NEAR(scroll->contentSize().width, 636, 0.01);
-    EXPECT_NEAR(scroll->contentSize().height, 848, 0.01);
-    EXPECT_EQ(image->transform(), CGAffineTransformMakeScale(2, 2));
-    // Larger than the area: re-centring leaves it at the origin, and the offset rests inside the content.
-    EXPECT_EQ(image->frame().origin, CGPointZero);
-    CGPoint offset = scroll->contentOffset();
-    EXPECT_GE(offset.x, 0);
-    EXPECT_LE(offset.x, 636 - 320);
-    EXPECT_GE(offset.y, 0);
-    EXPECT_LE(offset.y, 848 - 424);
-
-    // Out of range and absurd values.
-    scroll->setZoomScale(100);
-    EXPECT_NEAR(scroll->zoomScale(), 7.698, 0.001);
-    scroll->setZoomScale(NAN);
-    scroll->setZoomScale(-1);
-    EXPECT_NEAR(scroll->zoomScale(), 7.698, 0.001);
-}
-
-TEST_F(EditorZoomTest, FreezingAtNinetyFivePercentUpdatesTheModelAtOnce)
-{
-    int zoomsBefore = recorder->zooms;
-    CGFloat m = scroll->minimumZoomScale();
-    scroll->setMaximumZoomScale(0.95 * m);
-    scroll->setMinimumZoomScale(0.95 * m);
-    scroll->setZoomScale(scroll->minimumZoomScale(), true);
-
-    EXPECT_EQ(scroll->zoomScale(), 0.95);
-    EXPECT_EQ(scroll->minimumZoomScale(), 0.95);
-    EXPECT_EQ(scroll->maximumZoomScale(), 0.95);
-    EXPECT_EQ(recorder->zooms, zoomsBefore + 1);
-    expectRect(image->frame(), CGRectMake((320 - 302.1) / 2, (424 - 402.8) / 2, 302.1, 402.8));
-    EXPECT_NEAR(scroll->contentSize().width, 302.1, 0.01);
-    // No zoom range, no pinch.
-    EXPECT_EQ(scroll->pinchGestureRecognizer(), nullptr);
-
-    // The animation only moves what the screen shows.
-    advance(0.1);
-    EXPECT_EQ(scroll->zoomScale(), 0.95);
-    advance(1);
-
-    // Restoring the fitted range brings the pinch back.
-    scroll->setContentSize(image->frame().size);
-    scroll->setMinimumZoomScale(1);
-    scroll->setMaximumZoomScale(7.698);
-    scroll->setZoomScale(1, true);
-    EXPECT_EQ(scroll->zoomScale(), 1);
-    expectRect(image->frame(), CGRectMake(1, 0, 318, 424));
-    EXPECT_NE(scroll->pinchGestureRecognizer(), nullptr);
-}
-
-TEST_F(EditorZoomTest, PinchZoomsAroundTheFingersAndBouncesBackToTheLimit)
-{
-    // Fingers around the image's point (100, 100) in window coordinates.
-    CGPoint centre = scroll->convertPointToView({ 101, 100 }, nullptr);
-    CGPoint imagePoint = image->convertPointFromView(centre, nullptr);
-    fingers->down(1, { centre.x - 20, centre.y });
-    fingers->down(2, { centre.x + 20, centre.y });
-    fingers->moveAll({ { 1, { centre.x - 40, centre.y } }, { 2, { centre.x + 40, centre.y } } });
-    fingers->moveAll({ { 1, { centre.x - 60, centre.y } }, { 2, { centre.x + 60, centre.y } } });
-    EXPECT_TRUE(scroll->isZooming());
-    EXPECT_GT(scroll->zoomScale(), 1.5);
-    // The point under the fingers stays under them.
-    CGPoint now = image->convertPointToView(imagePoint, nullptr);
-    // (Within the point by which re-centring moves the image once it outgrows the area.)
-    EXPECT_NEAR(now.x, centre.x, 1.5);
-    EXPECT_NEAR(now.y, centre.y, 1.5);
-
-    // Pinching in beyond the minimum overshoots, then settles at it.
-    fingers->moveAll({ { 1, { centre.x - 2, centre.y } }, { 2, { centre.x + 2, centre.y } } });
-    EXPECT_LT(scroll->zoomScale(), 1);
-    EXPECT_GT(scroll->zoomScale(), 0.1);
-    fingers->up(1);
-    fingers->up(2);
-    EXPECT_EQ(scroll->zoomScale(), 1);
-    EXPECT_FALSE(scroll->isZooming());
-    advance(1);
-    EXPECT_EQ(recorder->events, (std::vector<std::string> { "willBeginZooming", "didEndZooming" }));
-}
 
 TEST_F(UIScrollViewTest, OffsetSetByCodeIsTakenAsGivenAndReportedAtOnce)
 {

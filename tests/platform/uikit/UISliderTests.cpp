@@ -1,4 +1,5 @@
 #include "UIControlTestSupport.h"
+#include "support/SyntheticImages.h"
 
 #include "platform/uikit/UISlider.h"
 
@@ -202,8 +203,8 @@ TEST(UISliderLook, TintsReplaceTheirPartsImages)
 TEST(UISliderLook, ThumbImagesFallBackToNormal)
 {
     UISlider slider;
-    auto normal = solidImage({ 10, 10 }, UIColor::redColor());
-    auto highlighted = solidImage({ 12, 12 }, UIColor::greenColor());
+    auto normal = testimages::filled({ 10, 10 }, UIColor::redColor());
+    auto highlighted = testimages::filled({ 12, 12 }, UIColor::greenColor());
     slider.setThumbImage(normal, UIControlStateNormal);
     slider.setThumbImage(highlighted, UIControlStateHighlighted);
     EXPECT_EQ(slider.thumbImageForState(UIControlStateHighlighted), highlighted);
@@ -228,7 +229,7 @@ TEST_F(UIKitTest, DefaultSliderDrawsTrackAndThumb)
     expectPixel(screen.at(180, 15), { 0, 0, 0, 255 }, "above the track", 12);
 
     // A thumb image replaces the knob; a 10-point thumb travels 190 points: its centre is at 10 + 47.5 + 5.
-    slider->setThumbImage(solidImage({ 10, 10 }, UIColor::redColor()), UIControlStateNormal);
+    slider->setThumbImage(testimages::filled({ 10, 10 }, UIColor::redColor()), UIControlStateNormal);
     Screen withImage(*window, 240, 60);
     expectPixel(withImage.at(62, 25), { 255, 0, 0, 255 }, "thumb image", 12);
     expectPixel(withImage.at(67, 35), { 0, 0, 0, 255 }, "no knob", 12);

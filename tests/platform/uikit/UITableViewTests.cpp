@@ -1,4 +1,4 @@
-#include "UIKitHarness.h"
+#include "support/UIKitTest.h"
 
 #include "platform/foundation/NSLog.h"
 #include "platform/uikit/UIImageView.h"

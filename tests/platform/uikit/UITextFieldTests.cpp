@@ -11,17 +11,6 @@
 
 namespace {
 
-struct Change {
-    NSRange range;
-    std::string replacement;
-    bool operator==(const Change&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Change& change)
-{
-    return out << change.range << " '" << change.replacement << "'";
-}
-
 class FieldDelegate : public NSObject, public UITextFieldDelegate {
 public:
     std::vector<Change> changes;

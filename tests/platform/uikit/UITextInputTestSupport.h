@@ -1,11 +1,8 @@
 #pragma once
 
-#include "platform/device/Device.h"
-#include "platform/device/DeviceDriver.h"
-#include "platform/foundation/DeviceSettings.h"
+#include "support/DeviceTest.h"
+
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextInput.h"
 #include "platform/uikit/UIWindow.h"
@@ -22,8 +19,20 @@ inline std::ostream& operator<<(std::ostream& out, const NSRange& range)
     return out << "{" << range.location << ", " << range.length << "}";
 }
 
+// One replacement a delegate was asked about.
+struct Change {
+    NSRange range;
+    std::string replacement;
+    bool operator==(const Change&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Change& change)
+{
+    return out << change.range << " '" << change.replacement << "'";
+}
+
 // A phone on the manual clock with its driver, recording every keyboard notification.
-class TextInputTest : public ::testing::Test {
+class TextInputTest : public DeviceTest {
 protected:
     struct KeyboardNote {
         std::string name;
@@ -33,12 +42,8 @@ protected:
 
     void SetUp() override
     {
-        DeviceSettings::shared().reset();
-        qv::RunLoop::main().reset();
         qv::UIKeyboard::shared().reset();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        window()->setBackgroundColor(UIColor::whiteColor());
+        DeviceTest::SetUp();
         auto center = NSNotificationCenter::defaultCenter();
         for (const char* name : { UIKeyboardWillShowNotification, UIKeyboardDidShowNotification,
                  UIKeyboardWillHideNotification, UIKeyboardDidHideNotification }) {
@@ -53,18 +58,9 @@ protected:
         for (auto& token : tokens)
             NSNotificationCenter::defaultCenter()->removeObserver(token);
         qv::UIKeyboard::shared().reset();
-        driver.reset();
-        device.reset();
-        qv::RunLoop::main().reset();
+        DeviceTest::TearDown();
     }
 
-    const std::shared_ptr<UIWindow>& window() const { return device->window(); }
-    template<class T> std::shared_ptr<T> add(CGRect frame, const std::shared_ptr<UIView>& parent = nullptr)
-    {
-        auto view = std::make_shared<T>(frame);
-        (parent ? parent : std::static_pointer_cast<UIView>(window()))->addSubview(view);
-        return view;
-    }
     std::vector<std::string> noteNames() const
     {
         std::vector<std::string> names;
@@ -73,8 +69,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
     std::vector<std::shared_ptr<NSObject>> tokens;
     std::vector<KeyboardNote> notes;
 };

@@ -8,17 +8,6 @@
 
 namespace {
 
-struct Change {
-    NSRange range;
-    std::string replacement;
-    bool operator==(const Change&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Change& change)
-{
-    return out << change.range << " '" << change.replacement << "'";
-}
-
 class ViewDelegate : public NSObject, public UITextViewDelegate {
 public:
     std::vector<Change> changes;

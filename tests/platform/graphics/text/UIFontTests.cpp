@@ -5,6 +5,7 @@
 #include "platform/graphics/text/UIFont.h"
 
 #include "TextTestSupport.h"
+#include "support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -140,18 +141,13 @@ class FontRegistration : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DevicePaths::setRoot(m_root.path.string());
-        std::filesystem::create_directories(m_root.path / "Fonts");
-        ASSERT_TRUE(writeRenamedFont(kDejaVuSansFile, m_root.path / "Fonts/Quil.ttf", "DejaVu", "QuilTe"));
-        ASSERT_TRUE(writeRenamedFont(kDejaVuSansFile, m_root.path / "Fonts/Other.ttf", "DejaVu", "OtherF"));
-        std::ofstream(m_root.path / "Fonts/notes.txt") << "not a font";
+        std::filesystem::create_directories(m_root.real("/Fonts"));
+        ASSERT_TRUE(writeRenamedFont(kDejaVuSansFile, m_root.real("/Fonts/Quil.ttf"), "DejaVu", "QuilTe"));
+        ASSERT_TRUE(writeRenamedFont(kDejaVuSansFile, m_root.real("/Fonts/Other.ttf"), "DejaVu", "OtherF"));
+        std::ofstream(m_root.real("/Fonts/notes.txt")) << "not a font";
     }
-    void TearDown() override
-    {
-        qv::FontRegistry::shared().reset();
-        DevicePaths::setRoot("");
-    }
-    TempFolder m_root;
+    void TearDown() override { qv::FontRegistry::shared().reset(); }
+    TempDeviceRoot m_root;
 };
 
 TEST_F(FontRegistration, RegisteredFacesAppearUntilUnregistered)
@@ -215,7 +211,7 @@ TEST_F(FontRegistration, RefusedFilesReportWhy)
         EXPECT_NE(error.find(c.message), std::string::npos) << c.path << ": " << error;
     }
     // A face whose name the system already has would make lookups ambiguous.
-    std::filesystem::copy_file(kDejaVuSansFile, m_root.path / "Fonts/Copy.ttf");
+    std::filesystem::copy_file(kDejaVuSansFile, m_root.real("/Fonts/Copy.ttf"));
     std::string error;
     EXPECT_FALSE(CTFontManagerRegisterFontsForURL("/Fonts/Copy.ttf", CTFontManagerScope::Process, &error));
     EXPECT_NE(error.find("DejaVuSans"), std::string::npos) << error;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+class UIColor;
+
+// Small test pictures made in memory, and pixel reads in straight RGBA.
+namespace testimages {
+
+using RGBA = std::array<int, 4>;
+
+// An image whose pixel (x, y), from the top-left, is `pixel(x, y)` in straight RGBA.
+std::shared_ptr<UIImage> make(
+    size_t width, size_t height, const std::function<RGBA(size_t x, size_t y)>& pixel, CGFloat scale = 1);
+std::shared_ptr<UIImage> solid(size_t width, size_t height, RGBA colour, CGFloat scale = 1);
+// An image of one colour drawn through an image context, at a scale.
+std::shared_ptr<UIImage> filled(CGSize size, const std::shared_ptr<UIColor>& colour, CGFloat scale = 1);
+
+// The colour at (u, v) in [0, 1) of an upright outdoor scene: sky over a meadow, a sun up right.
+RGBA meadowScene(double u, double v);
+std::shared_ptr<UIImage> meadowPhoto(size_t width, size_t height);
+
+// Straight RGBA of the pixel at (x, y) from the top-left; alpha 0 reads as all zero.
+RGBA at(const std::shared_ptr<UIImage>& image, size_t x, size_t y);
+size_t pixelWidth(const std::shared_ptr<UIImage>& image);
+size_t pixelHeight(const std::shared_ptr<UIImage>& image);
+// Both images exist and hold the same pixels.
+bool samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b);
+
+} // namespace testimages
