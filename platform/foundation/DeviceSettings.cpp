@@ -6,24 +6,64 @@ DeviceSettings& DeviceSettings::shared()
     return *settings;
 }
 
-std::string DeviceSettings::systemVersion() const { std::lock_guard lock(m_mutex); return m_systemVersion; }
-void DeviceSettings::setSystemVersion(std::string version) { std::lock_guard lock(m_mutex); m_systemVersion = std::move(version); }
-double DeviceSettings::screenScale() const { std::lock_guard lock(m_mutex); return m_scale; }
-void DeviceSettings::setScreenScale(double scale) { std::lock_guard lock(m_mutex); m_scale = scale; }
-double DeviceSettings::screenWidth() const { std::lock_guard lock(m_mutex); return m_width; }
-double DeviceSettings::screenHeight() const { std::lock_guard lock(m_mutex); return m_height; }
+std::string DeviceSettings::systemVersion() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_systemVersion;
+}
+void DeviceSettings::setSystemVersion(std::string version)
+{
+    std::lock_guard lock(m_mutex);
+    m_systemVersion = std::move(version);
+}
+double DeviceSettings::screenScale() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_scale;
+}
+void DeviceSettings::setScreenScale(double scale)
+{
+    std::lock_guard lock(m_mutex);
+    m_scale = scale;
+}
+double DeviceSettings::screenWidth() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_width;
+}
+double DeviceSettings::screenHeight() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_height;
+}
 void DeviceSettings::setScreenSize(double width, double height)
 {
     std::lock_guard lock(m_mutex);
     m_width = width;
     m_height = height;
 }
-double DeviceSettings::statusBarHeight() const { std::lock_guard lock(m_mutex); return m_statusBarHeight; }
-UIUserInterfaceIdiom DeviceSettings::idiom() const { std::lock_guard lock(m_mutex); return m_idiom; }
-void DeviceSettings::setIdiom(UIUserInterfaceIdiom idiom) { std::lock_guard lock(m_mutex); m_idiom = idiom; }
+double DeviceSettings::statusBarHeight() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statusBarHeight;
+}
+UIUserInterfaceIdiom DeviceSettings::idiom() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_idiom;
+}
+void DeviceSettings::setIdiom(UIUserInterfaceIdiom idiom)
+{
+    std::lock_guard lock(m_mutex);
+    m_idiom = idiom;
+}
 std::string DeviceSettings::model() const { return idiom() == UIUserInterfaceIdiom::Pad ? "iPad" : "iPhone"; }
 std::string DeviceSettings::machine() const { return idiom() == UIUserInterfaceIdiom::Pad ? "iPad4,1" : "iPhone6,1"; }
-std::vector<std::string> DeviceSettings::preferredLanguages() const { std::lock_guard lock(m_mutex); return m_languages; }
+std::vector<std::string> DeviceSettings::preferredLanguages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_languages;
+}
 void DeviceSettings::setPreferredLanguages(std::vector<std::string> languages)
 {
     std::lock_guard lock(m_mutex);

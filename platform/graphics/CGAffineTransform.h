@@ -15,11 +15,15 @@ struct CGAffineTransform {
 
 inline constexpr CGAffineTransform CGAffineTransformIdentity {};
 
-inline constexpr CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty)
+inline constexpr CGAffineTransform CGAffineTransformMake(
+    CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty)
 {
     return { a, b, c, d, tx, ty };
 }
-inline constexpr CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) { return { 1, 0, 0, 1, tx, ty }; }
+inline constexpr CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty)
+{
+    return { 1, 0, 0, 1, tx, ty };
+}
 inline constexpr CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) { return { sx, 0, 0, sy, 0, 0 }; }
 inline CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle)
 {
@@ -47,7 +51,10 @@ inline CGAffineTransform CGAffineTransformRotate(const CGAffineTransform& t, CGF
 }
 
 inline constexpr bool CGAffineTransformIsIdentity(const CGAffineTransform& t) { return t == CGAffineTransformIdentity; }
-inline constexpr bool CGAffineTransformEqualToTransform(const CGAffineTransform& a, const CGAffineTransform& b) { return a == b; }
+inline constexpr bool CGAffineTransformEqualToTransform(const CGAffineTransform& a, const CGAffineTransform& b)
+{
+    return a == b;
+}
 
 // A singular transform is returned unchanged, as on the device.
 inline CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t)

@@ -605,7 +605,7 @@ void CGContext::clipToMask(CGRect rect, const CGImage& mask)
     cairo_clip(cr);
 }
 
-// ---- The device's C interface ----
+// MARK: The device's C interface
 
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
     const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo)

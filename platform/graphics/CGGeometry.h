@@ -34,7 +34,9 @@ inline constexpr CGPoint CGPointZero {};
 inline constexpr CGSize CGSizeZero {};
 inline constexpr CGRect CGRectZero {};
 // The null rectangle: the result of intersecting rectangles that do not meet.
-inline constexpr CGRect CGRectNull { { std::numeric_limits<CGFloat>::infinity(), std::numeric_limits<CGFloat>::infinity() }, { 0, 0 } };
+inline constexpr CGRect CGRectNull {
+    { std::numeric_limits<CGFloat>::infinity(), std::numeric_limits<CGFloat>::infinity() }, { 0, 0 }
+};
 
 inline constexpr CGPoint CGPointMake(CGFloat x, CGFloat y) { return { x, y }; }
 inline constexpr CGSize CGSizeMake(CGFloat w, CGFloat h) { return { w, h }; }
@@ -61,10 +63,26 @@ inline CGRect CGRectStandardize(const CGRect& r)
 
 inline CGFloat CGRectGetMinX(const CGRect& r) { return CGRectStandardize(r).origin.x; }
 inline CGFloat CGRectGetMinY(const CGRect& r) { return CGRectStandardize(r).origin.y; }
-inline CGFloat CGRectGetMaxX(const CGRect& r) { auto s = CGRectStandardize(r); return s.origin.x + s.size.width; }
-inline CGFloat CGRectGetMaxY(const CGRect& r) { auto s = CGRectStandardize(r); return s.origin.y + s.size.height; }
-inline CGFloat CGRectGetMidX(const CGRect& r) { auto s = CGRectStandardize(r); return s.origin.x + s.size.width / 2; }
-inline CGFloat CGRectGetMidY(const CGRect& r) { auto s = CGRectStandardize(r); return s.origin.y + s.size.height / 2; }
+inline CGFloat CGRectGetMaxX(const CGRect& r)
+{
+    auto s = CGRectStandardize(r);
+    return s.origin.x + s.size.width;
+}
+inline CGFloat CGRectGetMaxY(const CGRect& r)
+{
+    auto s = CGRectStandardize(r);
+    return s.origin.y + s.size.height;
+}
+inline CGFloat CGRectGetMidX(const CGRect& r)
+{
+    auto s = CGRectStandardize(r);
+    return s.origin.x + s.size.width / 2;
+}
+inline CGFloat CGRectGetMidY(const CGRect& r)
+{
+    auto s = CGRectStandardize(r);
+    return s.origin.y + s.size.height / 2;
+}
 inline CGFloat CGRectGetWidth(const CGRect& r) { return std::fabs(r.size.width); }
 inline CGFloat CGRectGetHeight(const CGRect& r) { return std::fabs(r.size.height); }
 
@@ -146,7 +164,4 @@ inline CGRect CGRectIntegral(const CGRect& r)
 
 inline bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return a == b; }
 inline bool CGSizeEqualToSize(CGSize a, CGSize b) { return a == b; }
-inline bool CGRectEqualToRect(const CGRect& a, const CGRect& b)
-{
-    return CGRectStandardize(a) == CGRectStandardize(b);
-}
+inline bool CGRectEqualToRect(const CGRect& a, const CGRect& b) { return CGRectStandardize(a) == CGRectStandardize(b); }

@@ -3,9 +3,9 @@
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSString.h"
-#include "platform/graphics/UIImage+SourceFile.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage+SourceFile.h"
 
 #include <cstdio>
 

@@ -25,7 +25,6 @@ ImageNodePtr BlurNode::make(ImageNodePtr input, double sigma)
 BlurNode::BlurNode(ImageNodePtr input, double sigma)
     : ImageNode(input->extent().inflated(reachFor(sigma), reachFor(sigma)))
     , m_input(std::move(input))
-    , m_sigma(float(sigma))
 {
     while (m_factor * 2 <= kMaxFactor && m_factor * 2 * 4 <= sigma)
         m_factor *= 2;

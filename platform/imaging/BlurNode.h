@@ -33,7 +33,6 @@ private:
     void upsample(const Reduced& cells, int i0, int j0, const IntRect& region, float* out) const;
 
     ImageNodePtr m_input;
-    float m_sigma { 0 };
     int m_factor { 1 };
     std::vector<float> m_taps;
     mutable std::once_flag m_wholeOnce;

@@ -12,7 +12,7 @@
 
 namespace qv {
 
-// ---- inputs ----------------------------------------------------------------------------------------------------
+// MARK: inputs
 
 const CIFilter::Value* FilterInputs::find(const std::string& key) const
 {
@@ -64,7 +64,7 @@ CGAffineTransform FilterInputs::transform(const std::string& key) const
     return CGAffineTransformIdentity;
 }
 
-// ---- pixel maths -----------------------------------------------------------------------------------------------
+// MARK: pixel maths
 
 namespace {
 

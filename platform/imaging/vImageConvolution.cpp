@@ -312,8 +312,7 @@ vImage_Error vImageConvolve_ARGB8888(const vImage_Buffer* src, const vImage_Buff
 
     // Kernels may be larger than the image (edge pixels repeat), but not so large that their bookkeeping overflows.
     const size_t taps = size_t(kernel_height) * kernel_width;
-    if (kernel_width > (std::numeric_limits<size_t>::max() / 8) - kStripPixels)
-        return kvImageInvalidKernelSize;
+    static_assert(std::numeric_limits<uint32_t>::max() < std::numeric_limits<size_t>::max() / 8 - kStripPixels);
 
     int64_t weightSum = 0;
     try {

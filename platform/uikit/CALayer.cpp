@@ -427,7 +427,7 @@ std::shared_ptr<CALayer> CALayer::makeBlankCopy() const
     Class cls = getClass();
     if (cls) {
         auto object = std::dynamic_pointer_cast<CALayer>(cls->createInstance());
-        if (object && typeid(*object) == typeid(*this))
+        if (object && typeid(*object.get()) == typeid(*this))
             return object;
     }
     return std::make_shared<CALayer>();

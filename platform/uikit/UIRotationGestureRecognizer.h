@@ -22,7 +22,6 @@ public:
 private:
     CGFloat currentAngle() const;
 
-    CGFloat m_startAngle { 0 };
     CGFloat m_lastAngle { 0 };
     CGFloat m_accumulated { 0 };
     CGFloat m_baseRotation { 0 };

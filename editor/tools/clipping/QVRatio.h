@@ -23,7 +23,7 @@ public:
     double ratio() const;
     // The title, width first ("4 : 3" landscape, "3 : 4" portrait). The format comes from outside, so only "%g"
     // placeholders (at most two) and "%%" are interpreted; any other sequence is shown as it stands.
-    std::string description() const;
+    std::string description() const override;
 
     static constexpr const char* kDefaultTitleFormat = "%g : %g";
 

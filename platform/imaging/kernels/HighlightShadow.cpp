@@ -1,6 +1,8 @@
 // Floating point never traps here; saying so lets the compiler turn the selects of the tone functions into vector
 // blends instead of branches.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-trapping-math")
+#endif
 
 #include "platform/imaging/kernels/Kernels.h"
 

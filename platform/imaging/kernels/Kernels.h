@@ -15,7 +15,7 @@ namespace qv::kernels {
 
 using std::size_t;
 
-// --- sRGB transfer ---------------------------------------------------------------------------------------------
+// MARK: sRGB transfer
 
 // Exact sRGB transfer functions, extended to negative values by odd symmetry and beyond 1 by the same formula.
 float srgbToLinear(float encoded);
@@ -83,7 +83,7 @@ inline int encodeIndex(float linear)
 inline uint8_t linearToSrgb8(float linear, const uint8_t* table) { return table[encodeIndex(linear)]; }
 uint8_t linearToSrgb8(float linear);
 
-// --- alpha -----------------------------------------------------------------------------------------------------
+// MARK: alpha
 
 // Colour ops that are not linear in the colour work on straight colour; these bracket them.
 inline void unpremultiply(float* px)
@@ -107,7 +107,7 @@ inline void premultiply(float* px)
     }
 }
 
-// --- 8-bit conversions -----------------------------------------------------------------------------------------
+// MARK: 8-bit conversions
 
 enum class Layout8 { PremultipliedBGRA, StraightBGRA, BGRX, Grey };
 // Reads n pixels of an 8-bit sRGB row into linear premultiplied floats.
@@ -115,7 +115,7 @@ void unpack8(const uint8_t* src, Layout8 layout, int n, float* dst);
 // Writes n linear premultiplied float pixels as 8-bit sRGB, premultiplied BGRA (little-endian ARGB32), clamped.
 void packPremultipliedBGRA8(const float* src, int n, uint8_t* dst);
 
-// --- per-pixel colour ------------------------------------------------------------------------------------------
+// MARK: per-pixel colour
 
 // A per-channel function of straight linear colour, tabulated over t = sqrt(v) so that the dark end, where
 // sRGB is steep, gets most of the entries. Values outside 0..1 take the exact function.
@@ -143,14 +143,14 @@ struct VignetteParams {
 };
 void vignette(float* rgba, int n, int x, int y, const VignetteParams& params);
 
-// --- blends of two images --------------------------------------------------------------------------------------
+// MARK: blends of two images
 
 // Screen blend of a glow over the image: out = in + g - in * g, with g = glow * intensity.
 void bloomBlend(float* rgba, const float* glow, int n, float intensity);
 // Darkening glow: each channel multiplied by (1 - intensity) + intensity * straight glow colour.
 void gloomBlend(float* rgba, const float* glow, int n, float intensity);
 
-// --- neighbourhoods --------------------------------------------------------------------------------------------
+// MARK: neighbourhoods
 
 // Normalised Gaussian taps for offsets -radius..radius.
 std::vector<float> gaussianTaps(float sigma, int radius);

@@ -60,7 +60,7 @@ Pixels pixelsOf(const std::shared_ptr<UIImage>& image)
 
 BGRA opaque(int r, int g, int b) { return { uint8_t(b), uint8_t(g), uint8_t(r), 255 }; }
 
-// ---- redraw and copies
+// MARK: redraw and copies
 
 TEST(ImageUtility, DeepCopyOfAScaleTwoImageIsScaleOnePixels)
 {
@@ -122,7 +122,7 @@ TEST(ImageUtility, GreyCopyIsOneByteGreyOfTheTruncatedSize)
     EXPECT_GT(grey->CGImage()->row(0)[0], 240);
 }
 
-// ---- resize, fit and fill
+// MARK: resize, fit and fill
 
 TEST(ImageUtility, ResizeUndoesEveryOrientationLikeTheRedraw)
 {
@@ -234,7 +234,7 @@ TEST(ImageUtility, AspectFillWithoutExcessTakesTheOffsetVertically)
     EXPECT_NEAR(pixels.at(0, 10)[2], 0, 2);
 }
 
-// ---- crop and mask
+// MARK: crop and mask
 
 TEST(ImageUtility, CropKeepsTheImageScaleAndClearsOutside)
 {
@@ -271,7 +271,7 @@ TEST(ImageUtility, MaskHidesWhereWhiteAndShowsWhereBlack)
     }
 }
 
-// ---- blur
+// MARK: blur
 
 TEST(ImageUtility, BlurKernelFollowsTheLevelRule)
 {

@@ -36,7 +36,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testimages::RGBA;
 using testimages::samePixels;
 

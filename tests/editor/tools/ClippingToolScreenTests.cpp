@@ -36,7 +36,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testimages::RGBA;
 
 // A frame of four coloured quarters, so a crop shows which part it kept: red left-top, green right-top, blue

@@ -40,7 +40,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using State = UIGestureRecognizerState;
 using testimages::RGBA;
 using testimages::samePixels;

@@ -35,7 +35,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testimages::RGBA;
 using testimages::samePixels;
 

@@ -31,7 +31,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testimages::RGBA;
 
 // MARK: pure rules

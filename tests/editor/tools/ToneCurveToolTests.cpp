@@ -36,7 +36,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testimages::RGBA;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -39,7 +39,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using testimages::RGBA;
 using testimages::samePixels;
 
