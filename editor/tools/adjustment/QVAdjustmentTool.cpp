@@ -1,9 +1,9 @@
 #include "editor/tools/adjustment/QVAdjustmentTool.h"
 
+#include "editor/framework/CoreImageRender.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIImage+Utility.h"
-#include "editor/tools/filter/CoreImageRender.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"

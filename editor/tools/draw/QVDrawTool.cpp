@@ -1,9 +1,9 @@
 #include "editor/tools/draw/QVDrawTool.h"
 
+#include "editor/framework/BrushMenu.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIView+Frame.h"
-#include "editor/tools/splash/BrushMenu.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/CGColorSpace.h"
 #include "platform/graphics/CGGradient.h"

@@ -1,6 +1,6 @@
 #include "editor/tools/effect/EffectRender.h"
 
-#include "editor/tools/filter/CoreImageRender.h"
+#include "editor/framework/CoreImageRender.h"
 #include "platform/uikit/UIView.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include "editor/tools/effect/QVGlowEffect.h"
 
+#include "editor/framework/EffectSliders.h"
 #include "editor/framework/UIImage+Utility.h"
-#include "editor/tools/effect/EffectSliders.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UISlider.h"
 

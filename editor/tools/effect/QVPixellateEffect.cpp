@@ -1,8 +1,8 @@
 #include "editor/tools/effect/QVPixellateEffect.h"
 
+#include "editor/framework/EffectSliders.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/UIImage+Utility.h"
-#include "editor/tools/effect/EffectSliders.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/CIVector.h"
 #include "platform/uikit/UISlider.h"

@@ -1,8 +1,8 @@
 #include "editor/tools/filter/QVDefaultEmptyFilter.h"
 
+#include "editor/framework/CoreImageRender.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/UIDevice+SystemVersion.h"
-#include "editor/tools/filter/CoreImageRender.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/CIFilter.h"
 #include "platform/imaging/CIVector.h"

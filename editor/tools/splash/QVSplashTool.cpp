@@ -1,10 +1,10 @@
 #include "editor/tools/splash/QVSplashTool.h"
 
+#include "editor/framework/BrushMenu.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIImage+Utility.h"
 #include "editor/framework/UIView+Frame.h"
-#include "editor/tools/splash/BrushMenu.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"

@@ -3,7 +3,7 @@
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVToolbarMenuItem.h"
-#include "editor/tools/filter/ToolMenuStrip.h"
+#include "editor/framework/ToolMenuStrip.h"
 #include "editor/tools/text/QVTextView.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotification.h"

@@ -1,9 +1,9 @@
 #include "editor/tools/tonecurve/QVToneCurveTool.h"
 
+#include "editor/framework/CoreImageRender.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIImage+Utility.h"
-#include "editor/tools/filter/CoreImageRender.h"
 #include "editor/tools/tonecurve/QVControlPoint.h"
 #include "editor/tools/tonecurve/QVSplineCalculator.h"
 #include "editor/tools/tonecurve/QVSplineInterpolator.h"

@@ -1,7 +1,7 @@
 // The splash tool and the brush menu it shares with the draw tool: brush sizes, the mask, the composition at full
 // size, and the tool on the simulated phone.
 
-#include "editor/tools/splash/BrushMenu.h"
+#include "editor/framework/BrushMenu.h"
 #include "editor/tools/splash/QVSplashTool.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"

@@ -1,4 +1,4 @@
-#include "editor/tools/filter/CoreImageRender.h"
+#include "editor/framework/CoreImageRender.h"
 
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/CIContext.h"

@@ -1,4 +1,4 @@
-#include "editor/tools/splash/BrushMenu.h"
+#include "editor/framework/BrushMenu.h"
 
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIView+Frame.h"

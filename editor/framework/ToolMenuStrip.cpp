@@ -1,4 +1,4 @@
-#include "editor/tools/filter/ToolMenuStrip.h"
+#include "editor/framework/ToolMenuStrip.h"
 
 #include "editor/framework/QVImageEditorViewController.h"
 #include "platform/uikit/UIScrollView.h"
