@@ -9,7 +9,11 @@ namespace qv {
 
 std::shared_ptr<CIFilter> filterOnImage(const std::string& name, const std::shared_ptr<UIImage>& image)
 {
-    auto input = CIImage::initWithImage(image);
+    return filterOnImage(name, CIImage::initWithImage(image));
+}
+
+std::shared_ptr<CIFilter> filterOnImage(const std::string& name, const std::shared_ptr<CIImage>& input)
+{
     if (!input)
         return nullptr;
     auto filter = CIFilter::filterWithName(name, { { kCIInputImageKey, input } });

@@ -481,32 +481,6 @@ bool QVImageEditorViewController::isCurrent(const QVImageToolBase& tool, uint64_
     return generation != 0 && m_currentTool.get() == &tool && m_generation.load() == generation;
 }
 
-void QVImageEditorViewController::deliverIfCurrent(
-    const std::shared_ptr<QVImageToolBase>& tool, uint64_t generation, std::function<void()> deliver)
-{
-    deliverIfCurrent(weak_from_this().expired() ? std::weak_ptr<QVImageEditorViewController>()
-                                                : sharedAs<QVImageEditorViewController>(),
-        std::weak_ptr<NSObject>(tool), generation, std::move(deliver));
-}
-
-void QVImageEditorViewController::deliverIfCurrent(std::weak_ptr<QVImageEditorViewController> editor,
-    std::weak_ptr<NSObject> tool, uint64_t generation, std::function<void()> deliver)
-{
-    if (!deliver)
-        return;
-    dispatch_async(dispatch_get_main_queue(),
-        [editor = std::move(editor), tool = std::move(tool), generation, deliver = std::move(deliver)] {
-            auto strongEditor = editor.lock();
-            auto strongTool = tool.lock();
-            if (!strongEditor || !strongTool || !strongEditor->m_currentTool)
-                return;
-            if (static_cast<NSObject*>(strongEditor->m_currentTool.get()) != strongTool.get())
-                return;
-            if (strongEditor->isCurrent(*strongEditor->m_currentTool, generation))
-                deliver();
-        });
-}
-
 // MARK: tool switching
 
 void QVImageEditorViewController::tappedMenuView(UIGestureRecognizer& recognizer)

@@ -74,14 +74,6 @@ public:
     // A new generation for `tool`, making its earlier renders stale; 0 when the tool is not current.
     uint64_t beginGeneration(const QVImageToolBase& tool);
     bool isCurrent(const QVImageToolBase& tool, uint64_t generation) const;
-    // From any thread: runs `deliver` on the main queue only if, by then, `tool` is still current and
-    // `generation` is still its latest. Holds neither the editor nor the tool meanwhile.
-    void deliverIfCurrent(
-        const std::shared_ptr<QVImageToolBase>& tool, uint64_t generation, std::function<void()> deliver);
-    // The same without holding the editor or the tool: safe where the caller must not become their last owner
-    // (a worker thread). `tool` is the tool object as any NSObject.
-    static void deliverIfCurrent(std::weak_ptr<QVImageEditorViewController> editor, std::weak_ptr<NSObject> tool,
-        uint64_t generation, std::function<void()> deliver);
 
     // Tool switching and finishing.
     // Action of every tile of the editor's menu: fades the tile, then starts its node's tool.

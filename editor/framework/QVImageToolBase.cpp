@@ -1,8 +1,10 @@
 #include "editor/framework/QVImageToolBase.h"
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIDevice+SystemVersion.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/uikit/UIImageView.h"
 
 #include <array>
@@ -16,12 +18,10 @@ void QVImageToolBase::initWithImageEditor(
 
 void QVImageToolBase::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
     std::shared_ptr<UIImage> image;
     if (auto editor = m_editor.lock(); editor && editor->imageView())
         image = editor->imageView()->image();
-    completionBlock(std::move(image), nullptr, Value());
+    QVFinalRender::answer(*this, completionBlock, std::move(image));
 }
 
 uint64_t QVImageToolBase::beginRender()
@@ -39,16 +39,27 @@ bool QVImageToolBase::isCurrentGeneration(uint64_t generation) const
     return editor && editor->isCurrent(*this, generation);
 }
 
-void QVImageToolBase::deliverIfCurrent(uint64_t generation, std::function<void()> deliver)
-{
-    // Neither the editor nor the tool is locked here: this may run on a worker thread, which must never end up
-    // releasing them.
-    QVImageEditorViewController::deliverIfCurrent(m_editor, weak_from_this(), generation, std::move(deliver));
-}
-
 void QVImageToolBase::RenderTicket::deliver(std::function<void()> deliver) const
 {
-    QVImageEditorViewController::deliverIfCurrent(editor, tool, generation, std::move(deliver));
+    if (!deliver)
+        return;
+    // Neither the editor nor the tool is locked here: this may run on a worker thread, which must never end up
+    // releasing them.
+    dispatch_async(dispatch_get_main_queue(), [ticket = *this, deliver = std::move(deliver)] {
+        if (ticket.isCurrent())
+            deliver();
+    });
+}
+
+bool QVImageToolBase::RenderTicket::isCurrent() const
+{
+    auto strongEditor = editor.lock();
+    auto strongTool = tool.lock();
+    if (!strongEditor || !strongTool || !strongEditor->currentTool())
+        return false;
+    const auto& current = strongEditor->currentTool();
+    return static_cast<const NSObject*>(current.get()) == strongTool.get()
+        && strongEditor->isCurrent(*current, generation);
 }
 
 std::shared_ptr<UIImage> QVImageToolBase::imageForKey(const std::string&, const std::string& defaultImageName) const

@@ -30,8 +30,8 @@ public:
 
     virtual void setup() { }
     virtual void cleanup() { }
-    // The base answers at once, on the caller's thread, with the image the editor shows. Tools answer exactly
-    // once, on the main thread.
+    // The base answers at once, on the caller's thread, with the image the editor shows (an error when it shows
+    // none). Tools answer exactly once, on the main thread.
     virtual void executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock);
 
     // The file of that name in this tool's own folder of the resource bundle. The key is not consulted.
@@ -42,9 +42,10 @@ public:
     std::shared_ptr<QVImageToolInfo> toolInfo() const { return m_toolInfo.lock(); }
     void setToolInfo(std::weak_ptr<QVImageToolInfo> toolInfo) { m_toolInfo = std::move(toolInfo); }
 
-    // Render generations (see QVImageEditorViewController). A tool begins a generation for each preview and for
-    // its final render, and hands the result back through deliverIfCurrent, so a result that is stale by the time
-    // it arrives (the tool ended, or a newer render began) is dropped instead of reaching the image view.
+    // Render generations (see QVImageEditorViewController). A tool begins a generation for each preview and hands
+    // the result back with its ticket, so a result that is stale by the time it arrives (the tool ended, or a newer
+    // render began) is dropped instead of reaching the image view. QVPreviewRenderer and QVFinalRender do this for
+    // the tools.
     // The generation the tool began last; the editor stamps one when the tool becomes current.
     uint64_t generation() const { return m_generation; }
     void setGeneration(uint64_t generation) { m_generation = generation; }
@@ -52,9 +53,6 @@ public:
     uint64_t beginRender();
     // Whether a result of `generation` may still be applied now (main thread).
     bool isCurrentGeneration(uint64_t generation) const;
-    // From any thread: runs `deliver` on the main queue only if by then this tool is current and `generation` is
-    // still its latest.
-    void deliverIfCurrent(uint64_t generation, std::function<void()> deliver);
 
     // What a worker carries to hand a result back: it holds neither the tool nor the editor, so a worker that
     // finishes after the tool ended cannot keep them alive or release them off the main thread.
@@ -64,6 +62,8 @@ public:
         uint64_t generation { 0 };
         // From any thread: runs `deliver` on the main queue if the ticket is still current by then.
         void deliver(std::function<void()> deliver) const;
+        // Main thread: the tool is the editor's current one and this is still its latest render.
+        bool isCurrent() const;
     };
     // A ticket for a new render (beginRender), or for `generation`.
     RenderTicket beginRenderTicket() { return renderTicket(beginRender()); }
@@ -72,10 +72,16 @@ public:
         return { m_editor, std::weak_ptr<NSObject>(weak_from_this()), generation };
     }
 
+    // From OK until the tool's answer: no preview starts meanwhile, as it could only be stale. Kept by the final
+    // render helper (QVFinalRender).
+    bool isExecuting() const { return m_executing; }
+    void setExecuting(bool executing) { m_executing = executing; }
+
 private:
     std::weak_ptr<QVImageEditorViewController> m_editor;
     std::weak_ptr<QVImageToolInfo> m_toolInfo;
     uint64_t m_generation { 0 };
+    bool m_executing { false };
 };
 
 // The class side of QVImageToolBase, with the defaults every tool inherits.

@@ -1,6 +1,9 @@
 #include "editor/framework/ToolMenuStrip.h"
 
+#include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
+#include "editor/framework/QVToolbarMenuItem.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIScrollView.h"
 
 #include <algorithm>
@@ -48,16 +51,37 @@ void slideToolMenuStripIn(UIScrollView& strip, QVImageEditorViewController& edit
     });
 }
 
-void slideToolMenuStripOutAndRemove(const std::shared_ptr<UIScrollView>& strip, QVImageEditorViewController& editor)
+void slideToolMenuStripOutAndRemove(
+    const std::shared_ptr<UIScrollView>& strip, const std::shared_ptr<QVImageEditorViewController>& editor)
 {
     if (!strip)
         return;
+    if (!editor) {
+        strip->removeFromSuperview();
+        return;
+    }
     // Measured from the strip's own place, whatever transform it shows now.
-    const CGFloat viewHeight = editor.isViewLoaded() ? editor.view()->frame().size.height : 0;
+    const CGFloat viewHeight = editor->isViewLoaded() ? editor->view()->frame().size.height : 0;
     const CGFloat top = strip->center().y - strip->bounds().size.height / 2;
     const CGAffineTransform away = CGAffineTransformMakeTranslation(0, viewHeight - top);
     UIView::animateWithDuration(
         0.3, [strip, away] { strip->setTransform(away); }, [strip](bool) { strip->removeFromSuperview(); });
+}
+
+bool selectToolMenuTile(std::shared_ptr<UIView>& selected, const std::shared_ptr<UIView>& tile)
+{
+    if (!tile || tile == selected)
+        return false;
+    if (auto previous = std::dynamic_pointer_cast<QVToolbarMenuItem>(selected))
+        previous->setSelected(false);
+    else if (selected)
+        selected->setBackgroundColor(UIColor::clearColor());
+    selected = tile;
+    if (auto item = std::dynamic_pointer_cast<QVToolbarMenuItem>(tile))
+        item->setSelected(true);
+    else
+        tile->setBackgroundColor(QVImageEditorTheme::sharedToolbarSelectedButtonColor());
+    return true;
 }
 
 } // namespace qv

@@ -6,6 +6,7 @@
 
 class QVImageEditorViewController;
 class UIScrollView;
+class UIView;
 
 namespace qv {
 
@@ -16,7 +17,12 @@ std::shared_ptr<UIScrollView> makeToolMenuStrip(QVImageEditorViewController& edi
 void setToolMenuStripContentWidth(UIScrollView& strip, CGFloat tilesWidth);
 // Starts the strip below the editor's view and slides it to its place in 0.3 seconds.
 void slideToolMenuStripIn(UIScrollView& strip, QVImageEditorViewController& editor);
-// Slides the strip below the editor's view in 0.3 seconds and removes it when the slide ends.
-void slideToolMenuStripOutAndRemove(const std::shared_ptr<UIScrollView>& strip, QVImageEditorViewController& editor);
+// Slides the strip below the editor's view in 0.3 seconds and removes it when the slide ends; without an editor it
+// goes at once.
+void slideToolMenuStripOutAndRemove(
+    const std::shared_ptr<UIScrollView>& strip, const std::shared_ptr<QVImageEditorViewController>& editor);
+// Moves the selection highlight from `selected` to `tile`, which becomes the selected one; false when `tile` is null
+// or selected already.
+bool selectToolMenuTile(std::shared_ptr<UIView>& selected, const std::shared_ptr<UIView>& tile);
 
 } // namespace qv

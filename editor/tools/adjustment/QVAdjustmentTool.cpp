@@ -4,54 +4,32 @@
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIImage+Utility.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/CIFilter.h"
 #include "platform/imaging/CIImage.h"
 #include "platform/uikit/CALayer.h"
-#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UISlider.h"
 
 #include <cmath>
 
-namespace {
-
-dispatch_queue_t globalQueue() { return dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0); }
-
-std::shared_ptr<CIFilter> chained(const std::string& name, const std::shared_ptr<CIImage>& input)
-{
-    if (!input)
-        return nullptr;
-    auto filter = CIFilter::filterWithName(name, { { kCIInputImageKey, input } });
-    if (filter)
-        filter->setDefaults();
-    return filter;
-}
-
-} // namespace
-
 void QVAdjustmentTool::setup()
 {
     auto editor = this->editor();
     if (!editor)
         return;
-    auto imageView = editor->imageView();
-    m_originalImage = imageView ? imageView->image() : nullptr;
-    if (imageView)
-        m_thumbnailImage = resizeQuillora(m_originalImage, imageView->frame().size);
-    if (!m_thumbnailImage)
-        m_thumbnailImage = m_originalImage;
+    auto [original, thumbnail] = QVPreviewRenderer::sourcesOf(*editor);
+    m_originalImage = std::move(original);
+    m_thumbnailImage = std::move(thumbnail);
     editor->fixZoomScaleWithAnimated(true);
     setupSlider();
 }
 
 void QVAdjustmentTool::cleanup()
 {
-    if (m_indicatorView)
-        m_indicatorView->removeFromSuperview();
+    m_finalRender.cleanup();
     for (const auto& slider : { m_saturationSlider, m_brightnessSlider, m_contrastSlider }) {
         if (auto pill = slider ? slider->superview() : nullptr)
             pill->removeFromSuperview();
@@ -125,38 +103,12 @@ void QVAdjustmentTool::sliderDidChange(UISlider* sender)
         m_brightness.store(sender->value());
     else if (sender == m_contrastSlider.get())
         m_contrast.store(sender->value());
-    if (sender)
-        ++m_revision;
-    if (m_executing)
-        return;
-    // Dropped, not queued: the render in flight looks at the sliders again when it ends.
-    if (s_busy.load())
-        return;
-    s_busy.store(true);
-
-    const uint64_t revision = m_revision;
-    auto ticket = beginRenderTicket();
-    std::weak_ptr<QVAdjustmentTool> weakSelf = sharedAs<QVAdjustmentTool>();
-    dispatch_async(globalQueue(), [ticket, weakSelf, revision, source = m_thumbnailImage, values = values()] {
-        auto result = filteredImage(source, values);
-        if (result) {
-            ticket.deliver([editor = ticket.editor, result] {
-                if (auto strong = editor.lock(); strong && strong->imageView())
-                    strong->imageView()->setImage(result);
-            });
-        }
-        s_busy.store(false);
-        dispatch_async(dispatch_get_main_queue(), [weakSelf, revision] {
-            if (auto self = weakSelf.lock())
-                self->previewEnded(revision);
-        });
-    });
+    m_preview.update();
 }
 
-void QVAdjustmentTool::previewEnded(uint64_t revision)
+QVPreviewRenderer::Render QVAdjustmentTool::previewRender() const
 {
-    if (m_revision != revision && !m_executing && isCurrentGeneration(generation()))
-        sliderDidChange(nullptr);
+    return [source = m_thumbnailImage, values = values()] { return filteredImage(source, values); };
 }
 
 std::shared_ptr<UIImage> QVAdjustmentTool::filteredImage(const std::shared_ptr<UIImage>& image) const
@@ -166,15 +118,15 @@ std::shared_ptr<UIImage> QVAdjustmentTool::filteredImage(const std::shared_ptr<U
 
 std::shared_ptr<UIImage> QVAdjustmentTool::filteredImage(const std::shared_ptr<UIImage>& image, Values values)
 {
-    auto colorControls = chained("CIColorControls", CIImage::initWithImage(image));
+    auto colorControls = qv::filterOnImage("CIColorControls", image);
     if (!colorControls)
         return nullptr;
     colorControls->setValue(double(values.saturation), kCIInputSaturationKey);
-    auto exposure = chained("CIExposureAdjust", colorControls->outputImage());
+    auto exposure = qv::filterOnImage("CIExposureAdjust", colorControls->outputImage());
     if (!exposure)
         return nullptr;
     exposure->setValue(double(exposureValue(values.brightness)), kCIInputEVKey);
-    auto gamma = chained("CIGammaAdjust", exposure->outputImage());
+    auto gamma = qv::filterOnImage("CIGammaAdjust", exposure->outputImage());
     if (!gamma)
         return nullptr;
     gamma->setValue(double(gammaPower(values.contrast)), "inputPower");
@@ -183,26 +135,10 @@ std::shared_ptr<UIImage> QVAdjustmentTool::filteredImage(const std::shared_ptr<U
 
 void QVAdjustmentTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
-    m_executing = true;
-    std::weak_ptr<QVAdjustmentTool> weakSelf = sharedAs<QVAdjustmentTool>();
-    dispatch_async(dispatch_get_main_queue(), [weakSelf] {
-        auto self = weakSelf.lock();
-        auto editor = self ? self->editor() : nullptr;
-        if (!editor || !editor->isViewLoaded())
-            return;
-        self->m_indicatorView = QVImageEditorTheme::indicatorView();
-        auto root = editor->view();
-        self->m_indicatorView->setCenter(root->center());
-        root->addSubview(self->m_indicatorView);
-        self->m_indicatorView->startAnimating();
-    });
-    dispatch_async(globalQueue(), [original = m_originalImage, values = values(), completionBlock] {
-        auto result = filteredImage(original, values);
-        dispatch_async(
-            dispatch_get_main_queue(), [completionBlock, result] { completionBlock(result, nullptr, Value()); });
-    });
+    m_finalRender.execute(
+        std::move(completionBlock),
+        [original = m_originalImage, values = values()] { return filteredImage(original, values); },
+        QVFinalRender::Indicator::overEditor());
 }
 
 std::string QVAdjustmentToolClass::defaultTitle() const

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
+#include "editor/framework/QVPreviewRenderer.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,9 +16,7 @@ class UISlider;
 // right edge. Each change renders a reduced copy through saturation, exposure and gamma in the background; OK renders
 // the full image once through the same chain.
 //
-// Previews land only while they are the editor's latest for this tool (never after Back, OK or a newer preview). A
-// change that arrives while a preview renders is dropped, but when that render ends and the sliders have moved since
-// it began, one more preview renders with the latest values.
+// Previews and the final render follow the editor's shared protocol (QVPreviewRenderer, QVFinalRender).
 class QVAdjustmentTool : public QVImageToolBase {
     QV_OBJECT(QVAdjustmentTool, QVImageToolBase)
 public:
@@ -33,7 +32,7 @@ public:
     std::shared_ptr<UISlider> sliderWithValue(float value, float minimumValue, float maximumValue);
     // The thumb for the normal and highlighted states from this tool's folder of the resource bundle.
     void setIconForSlider(UISlider& slider, const std::string& key, const std::string& defaultIconName);
-    // Dropped while a preview renders; else renders one.
+    // Stores the slider's value and previews it.
     void sliderDidChange(UISlider* sender);
 
     struct Values {
@@ -55,29 +54,24 @@ public:
     const std::shared_ptr<UISlider>& saturationSlider() const { return m_saturationSlider; }
     const std::shared_ptr<UISlider>& brightnessSlider() const { return m_brightnessSlider; }
     const std::shared_ptr<UISlider>& contrastSlider() const { return m_contrastSlider; }
-    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_indicatorView; }
-    // Set while a preview renders; one flag for the whole process.
-    static bool isBusy() { return s_busy.load(); }
+    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_finalRender.indicatorView(); }
+    // Set while a preview renders.
+    bool isBusy() const { return m_preview.isBusy(); }
 
 private:
-    void previewEnded(uint64_t revision);
-
-    static inline std::atomic<bool> s_busy { false };
+    QVPreviewRenderer::Render previewRender() const;
 
     std::shared_ptr<UIImage> m_originalImage;
     std::shared_ptr<UIImage> m_thumbnailImage;
     std::shared_ptr<UISlider> m_saturationSlider;
     std::shared_ptr<UISlider> m_brightnessSlider;
     std::shared_ptr<UISlider> m_contrastSlider;
-    std::shared_ptr<UIActivityIndicatorView> m_indicatorView;
     // The values the sliders last set, for the renders on worker threads.
     std::atomic<float> m_saturation { 1 };
     std::atomic<float> m_brightness { 0 };
     std::atomic<float> m_contrast { 1 };
-    // Counts slider changes, so a finished preview can tell whether the sliders moved meanwhile.
-    uint64_t m_revision { 0 };
-    // From OK on, no further preview may start: it would make the final render stale.
-    bool m_executing { false };
+    QVPreviewRenderer m_preview { *this, [this] { return previewRender(); } };
+    QVFinalRender m_finalRender { *this };
 };
 
 class QVAdjustmentToolClass : public QVImageToolBaseClass {

@@ -8,14 +8,12 @@
 #include "editor/tools/blur/QVBlurBand.h"
 #include "editor/tools/blur/QVBlurCircle.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NSError.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/CALayer.h"
-#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
@@ -79,12 +77,9 @@ void QVBlurTool::setup()
     m_active = true;
     m_blurType = kNormal;
     auto imageView = editor->imageView();
-    m_originalImage = imageView ? imageView->image() : nullptr;
-    if (imageView)
-        m_thumbnailImage = resizeQuillora(m_originalImage, imageView->frame().size);
-    // A picture too small to reduce previews from the picture itself.
-    if (!m_thumbnailImage)
-        m_thumbnailImage = m_originalImage;
+    auto [original, thumbnail] = QVPreviewRenderer::sourcesOf(*editor);
+    m_originalImage = std::move(original);
+    m_thumbnailImage = std::move(thumbnail);
     m_circleMaskImage = QVImageEditorTheme::imageNamed(staticClass(), "circle.png");
     m_bandMaskImage = QVImageEditorTheme::imageNamed(staticClass(), "band.png");
 
@@ -115,6 +110,7 @@ void QVBlurTool::setup()
 void QVBlurTool::cleanup()
 {
     m_active = false;
+    m_finalRender.cleanup();
     auto editor = this->editor();
     if (editor)
         editor->resetZoomScaleWithAnimated(true);
@@ -122,10 +118,7 @@ void QVBlurTool::cleanup()
         pill->removeFromSuperview();
     if (m_handlerView)
         m_handlerView->removeFromSuperview();
-    if (editor)
-        qv::slideToolMenuStripOutAndRemove(m_menuScroll, *editor);
-    else if (m_menuScroll)
-        m_menuScroll->removeFromSuperview();
+    qv::slideToolMenuStripOutAndRemove(m_menuScroll, editor);
 }
 
 std::shared_ptr<UISlider> QVBlurTool::sliderWithValue(double value, double minimumValue, double maximumValue)
@@ -168,20 +161,7 @@ void QVBlurTool::setBlurMenu()
     qv::setToolMenuStripContentWidth(*m_menuScroll, x);
 }
 
-void QVBlurTool::setSelectedMenu(const std::shared_ptr<UIView>& menu)
-{
-    if (!menu || menu == m_selectedMenu)
-        return;
-    if (auto previous = std::dynamic_pointer_cast<QVToolbarMenuItem>(m_selectedMenu))
-        previous->setSelected(false);
-    else if (m_selectedMenu)
-        m_selectedMenu->setBackgroundColor(UIColor::clearColor());
-    m_selectedMenu = menu;
-    if (auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(menu))
-        tile->setSelected(true);
-    else
-        menu->setBackgroundColor(QVImageEditorTheme::sharedToolbarSelectedButtonColor());
-}
+void QVBlurTool::setSelectedMenu(const std::shared_ptr<UIView>& menu) { qv::selectToolMenuTile(m_selectedMenu, menu); }
 
 void QVBlurTool::tappedBlurMenu(UIGestureRecognizer& sender)
 {
@@ -266,7 +246,7 @@ void QVBlurTool::setDefaultParams()
 
 void QVBlurTool::sliderDidChange(UISlider*)
 {
-    if (!m_active || m_executing || !m_thumbnailImage || !m_blurSlider)
+    if (!m_active || isExecuting() || !m_thumbnailImage || !m_blurSlider)
         return;
     const uint64_t serial = ++m_blurSerial;
     std::weak_ptr<QVBlurTool> weakSelf = sharedAs<QVBlurTool>();
@@ -288,40 +268,15 @@ void QVBlurTool::blurDidFinish(uint64_t serial, std::shared_ptr<UIImage> blurred
     buildThumbnailImage();
 }
 
-void QVBlurTool::buildThumbnailImage()
-{
-    ++m_revision;
-    if (!m_active || m_executing || !m_thumbnailImage || !m_blurImage)
-        return;
-    // Dropped, not queued: the preview in flight looks at the revision again when it ends.
-    if (s_busy.load())
-        return;
-    s_busy.store(true);
+void QVBlurTool::buildThumbnailImage() { m_preview.update(); }
 
-    const uint64_t revision = m_revision;
-    auto ticket = beginRenderTicket();
-    std::weak_ptr<QVBlurTool> weakSelf = sharedAs<QVBlurTool>();
-    dispatch_async(globalQueue(),
-        [ticket, weakSelf, revision, sharp = m_thumbnailImage, blurred = m_blurImage, geometry = geometry()] {
-            auto result = buildResultImage(sharp, blurred, geometry);
-            if (result) {
-                ticket.deliver([editor = ticket.editor, result] {
-                    if (auto strong = editor.lock(); strong && strong->imageView())
-                        strong->imageView()->setImage(result);
-                });
-            }
-            s_busy.store(false);
-            dispatch_async(dispatch_get_main_queue(), [weakSelf, revision] {
-                if (auto self = weakSelf.lock())
-                    self->previewEnded(revision);
-            });
-        });
-}
-
-void QVBlurTool::previewEnded(uint64_t revision)
+QVPreviewRenderer::Render QVBlurTool::previewRender() const
 {
-    if (m_revision != revision && m_active && !m_executing && isCurrentGeneration(generation()))
-        buildThumbnailImage();
+    if (!m_active || !m_thumbnailImage || !m_blurImage)
+        return {};
+    return [sharp = m_thumbnailImage, blurred = m_blurImage, geometry = geometry()] {
+        return buildResultImage(sharp, blurred, geometry);
+    };
 }
 
 QVBlurTool::Geometry QVBlurTool::geometry() const
@@ -506,32 +461,13 @@ void QVBlurTool::rotateHandlerView(UIGestureRecognizer* sender)
 
 void QVBlurTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
-    m_executing = true;
-    std::weak_ptr<QVBlurTool> weakSelf = sharedAs<QVBlurTool>();
-    dispatch_async(dispatch_get_main_queue(), [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self || !self->m_handlerView)
-            return;
-        self->m_indicatorView = QVImageEditorTheme::indicatorView();
-        const CGRect bounds = self->m_handlerView->bounds();
-        self->m_indicatorView->setCenter(
-            CGPointMake(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2));
-        self->m_handlerView->addSubview(self->m_indicatorView);
-        self->m_indicatorView->startAnimating();
-    });
     const double level = m_blurSlider ? m_blurSlider->value() : kDefaultStrength;
-    dispatch_async(globalQueue(), [original = m_originalImage, level, geometry = geometry(), completionBlock] {
-        auto blurred = gaussBlurQuillora(original, level);
-        auto result = buildResultImage(original, blurred, geometry);
-        std::shared_ptr<NSError> error;
-        // A failed render is reported as such, never as the unchanged photo.
-        if (!result && original)
-            error = NSError::errorWithDomain("QVBlurTool", 1);
-        dispatch_async(
-            dispatch_get_main_queue(), [completionBlock, result, error] { completionBlock(result, error, Value()); });
-    });
+    m_finalRender.execute(
+        std::move(completionBlock),
+        [original = m_originalImage, level, geometry = geometry()] {
+            return buildResultImage(original, gaussBlurQuillora(original, level), geometry);
+        },
+        QVFinalRender::Indicator::centredIn(m_handlerView));
 }
 
 std::string QVBlurToolClass::defaultTitle() const

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
+#include "editor/framework/QVPreviewRenderer.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,9 +21,8 @@ class UIView;
 // guides are moved with a tap or a drag, sized with a pinch and (the band) turned with two fingers. Previews compose
 // a screen-sized copy in the background; OK composes the full image the same way.
 //
-// Background work gets a snapshot of the geometry taken on the main thread, never the views. Previews land only
-// while they are the editor's latest for this tool. A request made while a preview renders is dropped, but when
-// that render ends and something changed since it began, one more preview renders with the latest state.
+// Background work gets a snapshot of the geometry taken on the main thread, never the views. Previews and the final
+// render follow the editor's shared protocol (QVPreviewRenderer, QVFinalRender).
 class QVBlurTool : public QVImageToolBase, public UIGestureRecognizerDelegate {
     QV_OBJECT(QVBlurTool, QVImageToolBase)
 public:
@@ -106,9 +106,9 @@ public:
     const std::shared_ptr<QVBlurCircle>& circleView() const { return m_circleView; }
     const std::shared_ptr<QVBlurBand>& bandView() const { return m_bandView; }
     CGRect bandImageRect() const { return m_bandImageRect; }
-    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_indicatorView; }
-    // Set while a preview composes; one flag for the whole process.
-    static bool isBusy() { return s_busy.load(); }
+    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_finalRender.indicatorView(); }
+    // Set while a preview composes.
+    bool isBusy() const { return m_preview.isBusy(); }
 
     static constexpr CGFloat kTileWidth = 70;
     static constexpr double kDefaultStrength = 0.2;
@@ -116,9 +116,7 @@ public:
 private:
     void moveGuideTo(UIGestureRecognizer& recognizer);
     void blurDidFinish(uint64_t serial, std::shared_ptr<UIImage> blurred);
-    void previewEnded(uint64_t revision);
-
-    static inline std::atomic<bool> s_busy { false };
+    QVPreviewRenderer::Render previewRender() const;
 
     std::shared_ptr<UIImage> m_originalImage;
     std::shared_ptr<UIImage> m_thumbnailImage;
@@ -132,7 +130,6 @@ private:
     std::shared_ptr<QVBlurCircle> m_circleView;
     std::shared_ptr<QVBlurBand> m_bandView;
     std::shared_ptr<UIView> m_selectedMenu;
-    std::shared_ptr<UIActivityIndicatorView> m_indicatorView;
     CGRect m_bandImageRect {};
     unsigned m_blurType { kNormal };
     // The guide as it was when the current pinch or rotation began.
@@ -142,11 +139,9 @@ private:
     // Blurs may finish out of order: only a newer one than the blur shown replaces it.
     uint64_t m_blurSerial { 0 };
     uint64_t m_shownBlurSerial { 0 };
-    // Counts preview requests, so a finished preview can tell whether anything changed meanwhile.
-    uint64_t m_revision { 0 };
     bool m_active { false };
-    // From OK on, no further preview may start: it would make the final render stale.
-    bool m_executing { false };
+    QVPreviewRenderer m_preview { *this, [this] { return previewRender(); } };
+    QVFinalRender m_finalRender { *this };
 };
 
 class QVBlurToolClass : public QVImageToolBaseClass {

@@ -1,5 +1,6 @@
 #include "editor/tools/clipping/QVClippingTool.h"
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVImageToolInfo.h"
@@ -104,14 +105,12 @@ void QVClippingTool::cleanup()
 
 void QVClippingTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
     auto editor = this->editor();
     auto imageView = editor ? editor->imageView() : nullptr;
     auto image = imageView ? imageView->image() : nullptr;
     if (image && imageView && m_gridView)
         image = croppedImage(image, imageView->frame().size.width, m_gridView->clippingRect());
-    completionBlock(std::move(image), nullptr, Value());
+    QVFinalRender::answer(*this, completionBlock, std::move(image));
 }
 
 std::shared_ptr<UIImage> QVClippingTool::croppedImage(

@@ -4,7 +4,6 @@
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIView+Frame.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/CGColorSpace.h"
 #include "platform/graphics/CGGradient.h"
 #include "platform/graphics/CGPath.h"
@@ -75,17 +74,13 @@ void QVDrawTool::cleanup()
 
 void QVDrawTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
     auto editor = this->editor();
     auto image = editor && editor->imageView() ? editor->imageView()->image() : nullptr;
     auto overlay = m_drawingView ? m_drawingView->image() : nullptr;
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-        [image, overlay, size = m_originalImageSize, completionBlock] {
-            auto result = composedImage(image, overlay, size);
-            dispatch_async(
-                dispatch_get_main_queue(), [completionBlock, result] { completionBlock(result, nullptr, Value()); });
-        });
+    m_finalRender.execute(
+        std::move(completionBlock),
+        [image, overlay, size = m_originalImageSize] { return composedImage(image, overlay, size); },
+        QVFinalRender::Indicator::none());
 }
 
 void QVDrawTool::setMenu()

@@ -8,39 +8,21 @@
 #include "editor/framework/UIImage+Utility.h"
 #include "editor/framework/UIView+QVImageToolInfo.h"
 #include "editor/tools/effect/QVEffectBase.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
-#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScrollView.h"
-
-namespace {
-
-dispatch_queue_t globalQueue() { return dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0); }
-
-// An effect owns views: the last reference a worker holds goes back to the main thread to be let go there.
-void releaseOnMain(std::shared_ptr<QVEffectBase> effect)
-{
-    dispatch_async(dispatch_get_main_queue(), [effect = std::move(effect)] {});
-}
-
-} // namespace
 
 void QVEffectTool::setup()
 {
     auto editor = this->editor();
     if (!editor)
         return;
-    auto imageView = editor->imageView();
-    m_originalImage = imageView ? imageView->image() : nullptr;
-    if (imageView)
-        m_thumbnailImage = resizeQuillora(m_originalImage, imageView->frame().size);
-    // A picture too small to reduce previews from the picture itself.
-    if (!m_thumbnailImage)
-        m_thumbnailImage = m_originalImage;
+    auto [original, thumbnail] = QVPreviewRenderer::sourcesOf(*editor);
+    m_originalImage = std::move(original);
+    m_thumbnailImage = std::move(thumbnail);
     editor->fixZoomScaleWithAnimated(true);
     m_menuScroll = qv::makeToolMenuStrip(*editor);
     if (!m_menuScroll)
@@ -53,15 +35,11 @@ void QVEffectTool::cleanup()
 {
     if (m_selectedEffect)
         m_selectedEffect->cleanup();
-    if (m_indicatorView)
-        m_indicatorView->removeFromSuperview();
+    m_finalRender.cleanup();
     auto editor = this->editor();
     if (editor)
         editor->resetZoomScaleWithAnimated(true);
-    if (editor)
-        qv::slideToolMenuStripOutAndRemove(m_menuScroll, *editor);
-    else if (m_menuScroll)
-        m_menuScroll->removeFromSuperview();
+    qv::slideToolMenuStripOutAndRemove(m_menuScroll, editor);
 }
 
 void QVEffectTool::setEffectMenu()
@@ -97,17 +75,8 @@ void QVEffectTool::tappedMenu(UIGestureRecognizer& sender)
 
 void QVEffectTool::setSelectedMenu(const std::shared_ptr<UIView>& menu)
 {
-    if (!menu || menu == m_selectedMenu)
+    if (!qv::selectToolMenuTile(m_selectedMenu, menu))
         return;
-    if (auto previous = std::dynamic_pointer_cast<QVToolbarMenuItem>(m_selectedMenu))
-        previous->setSelected(false);
-    else if (m_selectedMenu)
-        m_selectedMenu->setBackgroundColor(UIColor::clearColor());
-    m_selectedMenu = menu;
-    if (auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(menu))
-        tile->setSelected(true);
-    else
-        menu->setBackgroundColor(QVImageEditorTheme::sharedToolbarSelectedButtonColor());
 
     auto node = ::toolInfo(*menu);
     Class cls = node ? NSClassFromString(node->toolName()) : nullptr;
@@ -134,81 +103,33 @@ void QVEffectTool::setSelectedEffect(std::shared_ptr<QVEffectBase> effect)
     buildThumbnailImage();
 }
 
-void QVEffectTool::buildThumbnailImage() { startPreview(false); }
+void QVEffectTool::buildThumbnailImage() { m_preview.renderAlongside(previewRender()); }
 
 void QVEffectTool::effectParameterDidChange(QVEffectBase& effect)
 {
-    if (&effect != m_selectedEffect.get() || m_executing)
-        return;
-    // Dropped, not queued: the render in flight looks at the controls again when it ends.
-    if (s_busy.load())
-        return;
-    s_busy.store(true);
-    startPreview(true);
+    if (&effect == m_selectedEffect.get())
+        m_preview.update();
 }
 
-void QVEffectTool::startPreview(bool parameterDriven)
+QVPreviewRenderer::Render QVEffectTool::previewRender() const
 {
     auto effect = m_selectedEffect;
-    if (!effect || m_executing) {
-        if (parameterDriven)
-            s_busy.store(false);
-        return;
-    }
-    auto source = effect->needsThumbnailPreview() ? m_thumbnailImage : m_originalImage;
-    const uint64_t revision = effect->revision();
-    auto ticket = beginRenderTicket();
-    std::weak_ptr<QVEffectTool> weakSelf = sharedAs<QVEffectTool>();
-    dispatch_async(globalQueue(), [ticket, source, effect, revision, parameterDriven, weakSelf]() mutable {
-        auto result = effect->applyEffect(source);
-        if (result) {
-            ticket.deliver([editor = ticket.editor, result] {
-                if (auto strong = editor.lock(); strong && strong->imageView())
-                    strong->imageView()->setImage(result);
-            });
-        }
-        if (!parameterDriven) {
-            releaseOnMain(std::move(effect));
-            return;
-        }
-        s_busy.store(false);
-        dispatch_async(dispatch_get_main_queue(), [weakSelf, effect = std::move(effect), revision] {
-            if (auto self = weakSelf.lock())
-                self->previewEnded(effect, revision);
-        });
-    });
-}
-
-void QVEffectTool::previewEnded(const std::shared_ptr<QVEffectBase>& effect, uint64_t revision)
-{
-    // The controls moved while the preview rendered: show their latest values too.
-    if (effect && effect == m_selectedEffect && effect->revision() != revision && isCurrentGeneration(generation()))
-        effectParameterDidChange(*effect);
+    if (!effect)
+        return {};
+    // The render keeps the effect it started with, whatever is selected meanwhile.
+    return [effect, source = effect->needsThumbnailPreview() ? m_thumbnailImage : m_originalImage] {
+        return effect->applyEffect(source);
+    };
 }
 
 void QVEffectTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
-    m_executing = true;
-    std::weak_ptr<QVEffectTool> weakSelf = sharedAs<QVEffectTool>();
-    dispatch_async(dispatch_get_main_queue(), [weakSelf] {
-        auto self = weakSelf.lock();
-        auto editor = self ? self->editor() : nullptr;
-        if (!editor || !editor->isViewLoaded())
-            return;
-        self->m_indicatorView = QVImageEditorTheme::indicatorView();
-        auto root = editor->view();
-        self->m_indicatorView->setCenter(root->center());
-        root->addSubview(self->m_indicatorView);
-        self->m_indicatorView->startAnimating();
-    });
-    auto effect = m_selectedEffect;
-    dispatch_async(globalQueue(), [original = m_originalImage, effect, completionBlock]() mutable {
-        auto result = effect ? effect->applyEffect(original) : original;
-        dispatch_async(dispatch_get_main_queue(),
-            [completionBlock, result, effect = std::move(effect)] { completionBlock(result, nullptr, Value()); });
-    });
+    m_finalRender.execute(
+        std::move(completionBlock),
+        [effect = m_selectedEffect, original = m_originalImage] {
+            return effect ? effect->applyEffect(original) : original;
+        },
+        QVFinalRender::Indicator::overEditor());
 }
 
 std::string QVEffectToolClass::defaultTitle() const

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
+#include "editor/framework/QVPreviewRenderer.h"
 #include "editor/tools/effect/QVEffectDelegate.h"
 #include "platform/graphics/CGGeometry.h"
 
-#include <atomic>
-#include <cstdint>
 #include <memory>
 
 class QVEffectBase;
@@ -18,9 +18,8 @@ class UIView;
 // each change of them renders a preview from a reduced copy in the background, and OK renders the full image once
 // with the final settings. Previews never stack: each starts from the copy made when the tool opened.
 //
-// Renders are handed back only while they are the editor's latest for this tool, so a preview never lands after
-// Back, OK, a newer preview or another selection. A change that arrives while a preview renders is dropped, but when
-// that render ends and the controls have moved since it began, one more preview renders with the latest values.
+// Previews and the final render follow the editor's shared protocol (QVPreviewRenderer, QVFinalRender); a new
+// selection's first preview renders beside any preview in flight and makes it stale.
 class QVEffectTool : public QVImageToolBase, public QVEffectDelegate {
     QV_OBJECT(QVEffectTool, QVImageToolBase)
 public:
@@ -41,34 +40,29 @@ public:
     // Main thread only: a render takes the effect along when it starts.
     const std::shared_ptr<QVEffectBase>& selectedEffect() const { return m_selectedEffect; }
 
-    // Starts one preview of the selected effect in the background.
+    // Starts one preview of the selected effect in the background, beside any preview in flight.
     void buildThumbnailImage();
     void effectParameterDidChange(QVEffectBase& effect) override;
 
     const std::shared_ptr<UIImage>& originalImage() const { return m_originalImage; }
     const std::shared_ptr<UIImage>& thumbnailImage() const { return m_thumbnailImage; }
     const std::shared_ptr<UIScrollView>& menuScroll() const { return m_menuScroll; }
-    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_indicatorView; }
-    // Set while a preview asked for by a change renders; one flag for the whole process.
-    static bool isBusy() { return s_busy.load(); }
+    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_finalRender.indicatorView(); }
+    // Set while a preview asked for by a change renders.
+    bool isBusy() const { return m_preview.isBusy(); }
 
     static constexpr CGFloat kTileWidth = 70;
 
 private:
-    // `parameterDriven` renders hold the busy flag and look again at the controls when they end.
-    void startPreview(bool parameterDriven);
-    void previewEnded(const std::shared_ptr<QVEffectBase>& effect, uint64_t revision);
-
-    static inline std::atomic<bool> s_busy { false };
+    QVPreviewRenderer::Render previewRender() const;
 
     std::shared_ptr<UIImage> m_originalImage;
     std::shared_ptr<UIImage> m_thumbnailImage;
     std::shared_ptr<UIScrollView> m_menuScroll;
-    std::shared_ptr<UIActivityIndicatorView> m_indicatorView;
     std::shared_ptr<UIView> m_selectedMenu;
     std::shared_ptr<QVEffectBase> m_selectedEffect;
-    // From OK on, no further preview may start: it would make the final render stale.
-    bool m_executing { false };
+    QVPreviewRenderer m_preview { *this, [this] { return previewRender(); } };
+    QVFinalRender m_finalRender { *this };
 };
 
 class QVEffectToolClass : public QVImageToolBaseClass {

@@ -34,23 +34,7 @@ void QVFilterTool::setup()
     qv::slideToolMenuStripIn(*m_menuScroll, *editor);
 }
 
-void QVFilterTool::cleanup()
-{
-    if (auto editor = this->editor())
-        qv::slideToolMenuStripOutAndRemove(m_menuScroll, *editor);
-    else if (m_menuScroll)
-        m_menuScroll->removeFromSuperview();
-}
-
-void QVFilterTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
-{
-    if (!completionBlock)
-        return;
-    std::shared_ptr<UIImage> image;
-    if (auto editor = this->editor(); editor && editor->imageView())
-        image = editor->imageView()->image();
-    completionBlock(std::move(image), nullptr, Value());
-}
+void QVFilterTool::cleanup() { qv::slideToolMenuStripOutAndRemove(m_menuScroll, editor()); }
 
 void QVFilterTool::setFilterMenu()
 {
@@ -86,28 +70,16 @@ void QVFilterTool::setFilterMenu()
 
 void QVFilterTool::tappedFilterPanel(UIGestureRecognizer& sender)
 {
-    if (s_busy.load())
-        return;
     auto tile = sender.view();
     auto node = tile ? ::toolInfo(*tile) : nullptr;
     if (!node)
         return;
-    s_busy.store(true);
+    // A tap while the last one renders is dropped, without even a flash.
+    if (!m_preview.renderIfIdle(
+            [original = m_originalImage, toolName = node->toolName()] { return filteredImage(original, toolName); }))
+        return;
     tile->setAlpha(0.2);
     UIView::animateWithDuration(0.3, [tile] { tile->setAlpha(1.0); });
-
-    // A newer tap, Back or OK makes this render stale, so its image never replaces what they decided.
-    auto ticket = beginRenderTicket();
-    dispatch_async(globalQueue(), [ticket, original = m_originalImage, toolName = node->toolName()] {
-        auto result = filteredImage(original, toolName);
-        if (result) {
-            ticket.deliver([editor = ticket.editor, result] {
-                if (auto strong = editor.lock(); strong && strong->imageView())
-                    strong->imageView()->setImage(result);
-            });
-        }
-        s_busy.store(false);
-    });
 }
 
 std::shared_ptr<UIImage> QVFilterTool::filteredImage(const std::shared_ptr<UIImage>& image, const std::string& toolName)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/framework/QVImageToolBase.h"
+#include "editor/framework/QVPreviewRenderer.h"
 #include "platform/graphics/CGGeometry.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -12,14 +12,12 @@ class UIScrollView;
 
 // The filter tool: a strip of tiles, one per available filter, each showing the photo through its filter; a tap
 // renders the whole image through the filter in the background and shows it. Every filter starts from the image the
-// tool was opened on, so filters never stack. OK keeps what the image view shows.
+// tool was opened on, so filters never stack. OK keeps what the image view shows, as the tool base answers.
 class QVFilterTool : public QVImageToolBase {
     QV_OBJECT(QVFilterTool, QVImageToolBase)
 public:
     void setup() override;
     void cleanup() override;
-    // Answers at once with the image the editor's image view shows.
-    void executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock) override;
 
     // Fills the strip with a tile per available filter; each tile's preview renders in the background.
     void setFilterMenu();
@@ -34,18 +32,17 @@ public:
 
     const std::shared_ptr<UIImage>& originalImage() const { return m_originalImage; }
     const std::shared_ptr<UIScrollView>& menuScroll() const { return m_menuScroll; }
-    // Set while a tap's full-size render runs; one flag for the whole process.
-    static bool isBusy() { return s_busy.load(); }
+    // Set while a tap's full-size render runs.
+    bool isBusy() const { return m_preview.isBusy(); }
 
     // Side of the square preview source of the tiles, in points.
     static constexpr CGFloat kPreviewSide = 50;
     static constexpr CGFloat kTileWidth = 70;
 
 private:
-    static inline std::atomic<bool> s_busy { false };
-
     std::shared_ptr<UIImage> m_originalImage;
     std::shared_ptr<UIScrollView> m_menuScroll;
+    QVPreviewRenderer m_preview { *this };
 };
 
 class QVFilterToolClass : public QVImageToolBaseClass {

@@ -7,7 +7,6 @@
 #include "editor/framework/UIImage+Utility.h"
 #include "editor/framework/UIView+QVImageToolInfo.h"
 #include "editor/tools/resize/QVResizePanel.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSString.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
@@ -227,17 +226,16 @@ void QVResizeTool::tapFeedback(const std::shared_ptr<UIView>& view)
 
 void QVResizeTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
     const CGSize size = m_resizePanel ? m_resizePanel->imageSize() : CGSizeZero;
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-        [original = m_originalImage, size, completionBlock] {
-            std::shared_ptr<UIImage> result;
-            if (size.width > 0 && size.height > 0)
-                result = resizeQuillora(original, size);
-            dispatch_async(
-                dispatch_get_main_queue(), [completionBlock, result] { completionBlock(result, nullptr, Value()); });
-        });
+    // A side left empty is nothing to apply yet, not a failure: the tool stays for the person to fill it in.
+    if (m_originalImage && !(size.width > 0 && size.height > 0)) {
+        if (completionBlock)
+            completionBlock(nullptr, nullptr, Value());
+        return;
+    }
+    m_finalRender.execute(
+        std::move(completionBlock), [original = m_originalImage, size] { return resizeQuillora(original, size); },
+        QVFinalRender::Indicator::none());
 }
 
 void QVResizeTool::cleanup()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
 
 #include <memory>
@@ -54,6 +55,7 @@ private:
     std::shared_ptr<UIScrollView> m_menuScroll;
     std::shared_ptr<QVToolbarMenuItem> m_switchBtn;
     std::shared_ptr<QVResizePanel> m_resizePanel;
+    QVFinalRender m_finalRender { *this };
 };
 
 class QVResizeToolClass : public QVImageToolBaseClass {

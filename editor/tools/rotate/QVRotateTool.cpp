@@ -7,12 +7,10 @@
 #include "editor/framework/QVToolbarMenuItem.h"
 #include "editor/framework/ToolMenuStrip.h"
 #include "editor/tools/rotate/QVRotatePanel.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/CIFilter.h"
 #include "platform/runtime/ObjCRuntime.h"
-#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScrollView.h"
@@ -23,8 +21,6 @@
 #include <mutex>
 
 namespace {
-
-dispatch_queue_t globalQueue() { return dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0); }
 
 struct MenuRow {
     const char* titleKey;
@@ -129,8 +125,7 @@ void QVRotateTool::cleanup()
         pill->removeFromSuperview();
     if (m_gridView)
         m_gridView->removeFromSuperview();
-    if (m_indicatorView)
-        m_indicatorView->removeFromSuperview();
+    m_finalRender.cleanup();
 
     auto editor = this->editor();
     if (!editor) {
@@ -152,7 +147,7 @@ void QVRotateTool::cleanup()
     }
     editor->resetZoomScaleWithAnimated(false);
 
-    qv::slideToolMenuStripOutAndRemove(m_menuScroll, *editor);
+    qv::slideToolMenuStripOutAndRemove(m_menuScroll, editor);
     auto preview = m_rotateImageView;
     std::weak_ptr<UIImageView> weakImageView = imageView;
     const CGRect target = imageView ? imageView->frame() : m_initialRect;
@@ -174,38 +169,13 @@ void QVRotateTool::cleanup()
 
 void QVRotateTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
-    std::weak_ptr<QVRotateTool> weakSelf = sharedAs<QVRotateTool>();
-    dispatch_async(dispatch_get_main_queue(), [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self || self->m_cleanedUp || !self->m_gridView)
-            return;
-        self->m_indicatorView = QVImageEditorTheme::indicatorView();
-        const CGRect panel = self->m_gridView->frame();
-        self->m_indicatorView->setCenter(CGPointMake(panel.size.width / 2, panel.size.height / 2));
-        self->m_gridView->addSubview(self->m_indicatorView);
-        self->m_indicatorView->startAnimating();
-    });
-
     // The worker gets the state as it is now, never the tool or its controls.
     std::shared_ptr<UIImage> image;
     if (auto editor = this->editor(); editor && editor->imageView())
         image = editor->imageView()->image();
-    const CGAffineTransform transform = renderTransform();
-    auto ticket = renderTicket(generation());
-    dispatch_async(globalQueue(), [image, transform, ticket, weakSelf, completionBlock] {
-        auto result = buildImage(image, transform);
-        dispatch_async(dispatch_get_main_queue(), [result, ticket, weakSelf, completionBlock] {
-            auto self = weakSelf.lock();
-            if (self && result && self->isCurrentGeneration(ticket.generation))
-                self->m_executed = true;
-            // A failed render leaves the tool open: the spinner must not keep turning over it.
-            if (self && !result && self->m_indicatorView)
-                self->m_indicatorView->removeFromSuperview();
-            completionBlock(result, nullptr, Value());
-        });
-    });
+    m_finalRender.execute(
+        std::move(completionBlock), [image, transform = renderTransform()] { return buildImage(image, transform); },
+        QVFinalRender::Indicator::centredIn(m_gridView), [this] { m_executed = true; });
 }
 
 void QVRotateTool::setMenu()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
 #include "platform/graphics/CGAffineTransform.h"
 #include "platform/graphics/CGGeometry.h"
@@ -67,7 +68,7 @@ public:
     const std::shared_ptr<UIImageView>& rotateImageView() const { return m_rotateImageView; }
     long flipState1() const { return m_flipState1; }
     long flipState2() const { return m_flipState2; }
-    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_indicatorView; }
+    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_finalRender.indicatorView(); }
 
     static constexpr CGFloat kTileWidth = 70;
     static constexpr double kAnimationDuration = 0.3;
@@ -85,9 +86,9 @@ private:
     std::shared_ptr<UIImageView> m_rotateImageView;
     long m_flipState1 { 0 };
     long m_flipState2 { 0 };
-    std::shared_ptr<UIActivityIndicatorView> m_indicatorView;
     // Set once cleanup ran, so a slide-in ending later does not hide the editor's image again.
     bool m_cleanedUp { false };
+    QVFinalRender m_finalRender { *this };
 };
 
 class QVRotateToolClass : public QVImageToolBaseClass {

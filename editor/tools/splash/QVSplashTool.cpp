@@ -5,7 +5,6 @@
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIImage+Utility.h"
 #include "editor/framework/UIView+Frame.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -89,16 +88,12 @@ void QVSplashTool::cleanup()
 
 void QVSplashTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
     auto editor = this->editor();
     auto image = editor && editor->imageView() ? editor->imageView()->image() : nullptr;
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-        [image, mask = m_maskImage, size = m_originalImageSize, completionBlock] {
-            auto result = composedImage(image, mask, size);
-            dispatch_async(
-                dispatch_get_main_queue(), [completionBlock, result] { completionBlock(result, nullptr, Value()); });
-        });
+    m_finalRender.execute(
+        std::move(completionBlock),
+        [image, mask = m_maskImage, size = m_originalImageSize] { return composedImage(image, mask, size); },
+        QVFinalRender::Indicator::none());
 }
 
 void QVSplashTool::setMenu()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
 #include "platform/graphics/CGGeometry.h"
 
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<UIView> m_strokePreview;
     std::shared_ptr<UIView> m_strokePreviewBackground;
     std::shared_ptr<UIImageView> m_eraserIcon;
+    QVFinalRender m_finalRender { *this };
 };
 
 class QVSplashToolClass : public QVImageToolBaseClass {

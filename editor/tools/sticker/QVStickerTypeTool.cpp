@@ -9,7 +9,6 @@
 #include "editor/framework/UIView+QVImageToolInfo.h"
 #include "editor/tools/sticker/QVStickerTypeToolClass.h"
 #include "editor/tools/sticker/QVStickerTypeView.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
@@ -59,10 +58,7 @@ void QVStickerTypeTool::cleanup()
         m_workingView->removeFromSuperview();
     // The stickers left with the working view; the class must not keep one of them alive.
     setActiveStickerTypeView(nullptr);
-    if (editor)
-        qv::slideToolMenuStripOutAndRemove(m_menuScroll, *editor);
-    else if (m_menuScroll)
-        m_menuScroll->removeFromSuperview();
+    qv::slideToolMenuStripOutAndRemove(m_menuScroll, editor);
 }
 
 std::optional<std::string> QVStickerTypeTool::stickerFolder() const
@@ -160,8 +156,6 @@ std::shared_ptr<UIImage> QVStickerTypeTool::buildImage(const std::shared_ptr<UII
 
 void QVStickerTypeTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
     setActiveStickerTypeView(nullptr);
     // The worker paints a copy of the stickers as they stand now, never the live views of the main thread.
     std::shared_ptr<CALayer> stickers;
@@ -170,10 +164,8 @@ void QVStickerTypeTool::executeWithCompletionBlock(QVImageToolCompletionBlock co
         stickers = m_workingView->layer()->makeRenderSnapshot(qv::uikit::now());
         workingWidth = m_workingView->bounds().size.width;
     }
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-        [image = m_originalImage, stickers, workingWidth, completionBlock] {
-            auto result = buildImage(image, stickers, workingWidth);
-            dispatch_async(
-                dispatch_get_main_queue(), [completionBlock, result] { completionBlock(result, nullptr, Value()); });
-        });
+    m_finalRender.execute(
+        std::move(completionBlock),
+        [image = m_originalImage, stickers, workingWidth] { return buildImage(image, stickers, workingWidth); },
+        QVFinalRender::Indicator::none());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
 #include "platform/graphics/CGGeometry.h"
 
@@ -55,4 +56,5 @@ private:
     std::shared_ptr<UIImage> m_originalImage;
     std::shared_ptr<UIView> m_workingView;
     std::shared_ptr<UIScrollView> m_menuScroll;
+    QVFinalRender m_finalRender { *this };
 };

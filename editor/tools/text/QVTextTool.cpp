@@ -5,7 +5,6 @@
 #include "editor/framework/QVToolbarMenuItem.h"
 #include "editor/framework/ToolMenuStrip.h"
 #include "editor/tools/text/QVTextView.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotification.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/CGContext.h"
@@ -132,10 +131,7 @@ void QVTextTool::cleanup()
     if (QVTextView::activeTextView())
         QVTextView::setActiveTextView(nullptr);
     m_selectedTextView.reset();
-    if (editor)
-        qv::slideToolMenuStripOutAndRemove(m_menuScroll, *editor);
-    else if (m_menuScroll)
-        m_menuScroll->removeFromSuperview();
+    qv::slideToolMenuStripOutAndRemove(m_menuScroll, editor);
 }
 
 void QVTextTool::setMenu()
@@ -413,8 +409,6 @@ std::shared_ptr<UIImage> QVTextTool::buildImage(const std::shared_ptr<UIImage>& 
 
 void QVTextTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
     QVTextView::setActiveTextView(nullptr);
     // The worker paints a copy of the boxes as they stand now, never the live views of the main thread.
     std::shared_ptr<CALayer> boxes;
@@ -423,10 +417,8 @@ void QVTextTool::executeWithCompletionBlock(QVImageToolCompletionBlock completio
         boxes = m_workingView->layer()->makeRenderSnapshot(qv::uikit::now());
         workingWidth = m_workingView->bounds().size.width;
     }
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-        [image = m_originalImage, boxes, workingWidth, completionBlock] {
-            auto result = buildImage(image, boxes, workingWidth);
-            dispatch_async(
-                dispatch_get_main_queue(), [completionBlock, result] { completionBlock(result, nullptr, Value()); });
-        });
+    m_finalRender.execute(
+        std::move(completionBlock),
+        [image = m_originalImage, boxes, workingWidth] { return buildImage(image, boxes, workingWidth); },
+        QVFinalRender::Indicator::none());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
 #include "editor/tools/text/QVTextSettingView.h"
 #include "platform/graphics/CGGeometry.h"
@@ -85,6 +86,7 @@ private:
     std::array<std::shared_ptr<QVToolbarMenuItem>, 7> m_tiles;
     std::shared_ptr<UIScrollView> m_menuScroll;
     std::shared_ptr<QVTextView> m_selectedTextView;
+    QVFinalRender m_finalRender { *this };
 };
 
 class QVTextToolClass : public QVImageToolBaseClass {

@@ -8,7 +8,6 @@
 #include "editor/tools/tonecurve/QVSplineCalculator.h"
 #include "editor/tools/tonecurve/QVSplineInterpolator.h"
 #include "editor/tools/tonecurve/QVToneCurveView.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
@@ -19,7 +18,6 @@
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CAMediaTimingFunction.h"
-#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScrollView.h"
@@ -29,8 +27,6 @@
 #include <string>
 
 namespace {
-
-dispatch_queue_t globalQueue() { return dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0); }
 
 // Stand-in artwork for a bundle without the button images, so the buttons can still be seen and hit.
 std::shared_ptr<UIImage> drawnGlyph(bool arrow)
@@ -67,13 +63,10 @@ void QVToneCurveTool::setup()
     auto editor = this->editor();
     if (!editor || !editor->isViewLoaded())
         return;
-    auto imageView = editor->imageView();
-    m_originalImage = imageView ? imageView->image() : nullptr;
-    if (imageView)
-        m_thumbnailImage = resizeQuillora(m_originalImage, imageView->frame().size);
-    if (!m_thumbnailImage)
-        m_thumbnailImage = m_originalImage;
-    if (imageView && m_thumbnailImage)
+    auto [original, thumbnail] = QVPreviewRenderer::sourcesOf(*editor);
+    m_originalImage = std::move(original);
+    m_thumbnailImage = std::move(thumbnail);
+    if (auto imageView = editor->imageView(); imageView && m_thumbnailImage)
         imageView->setImage(m_thumbnailImage);
 
     auto root = editor->view();
@@ -123,8 +116,7 @@ std::shared_ptr<UIButton> QVToneCurveTool::panelButton(CGRect frame, const char*
 
 void QVToneCurveTool::cleanup()
 {
-    if (m_indicatorView)
-        m_indicatorView->removeFromSuperview();
+    m_finalRender.cleanup();
     auto editor = this->editor();
     if (!m_menuContainer)
         return;
@@ -151,39 +143,13 @@ QVToneCurveTool::Points QVToneCurveTool::currentPoints() const
     return m_tonecurveView->pointValues();
 }
 
-void QVToneCurveTool::toneCurveDidChange(QVToneCurveView*)
-{
-    ++m_revision;
-    if (m_executing || !m_thumbnailImage)
-        return;
-    // Dropped, not queued: the render in flight looks at the points again when it ends.
-    if (s_busy.load())
-        return;
-    s_busy.store(true);
+void QVToneCurveTool::toneCurveDidChange(QVToneCurveView*) { m_preview.update(); }
 
-    const uint64_t revision = m_revision;
-    auto ticket = beginRenderTicket();
-    std::weak_ptr<QVToneCurveTool> weakSelf = sharedAs<QVToneCurveTool>();
-    dispatch_async(globalQueue(), [ticket, weakSelf, revision, source = m_thumbnailImage, points = currentPoints()] {
-        auto result = filteredImage(source, points);
-        if (result) {
-            ticket.deliver([editor = ticket.editor, result] {
-                if (auto strong = editor.lock(); strong && strong->imageView())
-                    strong->imageView()->setImage(result);
-            });
-        }
-        s_busy.store(false);
-        dispatch_async(dispatch_get_main_queue(), [weakSelf, revision] {
-            if (auto self = weakSelf.lock())
-                self->previewEnded(revision);
-        });
-    });
-}
-
-void QVToneCurveTool::previewEnded(uint64_t revision)
+QVPreviewRenderer::Render QVToneCurveTool::previewRender() const
 {
-    if (m_revision != revision && !m_executing && isCurrentGeneration(generation()))
-        toneCurveDidChange(m_tonecurveView.get());
+    if (!m_thumbnailImage)
+        return {};
+    return [source = m_thumbnailImage, points = currentPoints()] { return filteredImage(source, points); };
 }
 
 std::shared_ptr<UIImage> QVToneCurveTool::filteredImage(const std::shared_ptr<UIImage>& image, const Points& points)
@@ -198,35 +164,10 @@ std::shared_ptr<UIImage> QVToneCurveTool::filteredImage(const std::shared_ptr<UI
 
 void QVToneCurveTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    if (!completionBlock)
-        return;
-    m_executing = true;
-    std::weak_ptr<QVToneCurveTool> weakSelf = sharedAs<QVToneCurveTool>();
-    dispatch_async(dispatch_get_main_queue(), [weakSelf] {
-        auto self = weakSelf.lock();
-        auto editor = self ? self->editor() : nullptr;
-        if (!editor || !editor->isViewLoaded())
-            return;
-        self->m_indicatorView = QVImageEditorTheme::indicatorView();
-        auto root = editor->view();
-        self->m_indicatorView->setCenter(root->center());
-        root->addSubview(self->m_indicatorView);
-        self->m_indicatorView->startAnimating();
-    });
-    dispatch_async(globalQueue(), [weakSelf, original = m_originalImage, points = currentPoints(), completionBlock] {
-        auto result = filteredImage(original, points);
-        dispatch_async(dispatch_get_main_queue(), [weakSelf, completionBlock, result] {
-            // The editor stays in the tool when nothing rendered: stop the spinner and let the curve work again.
-            if (!result) {
-                if (auto self = weakSelf.lock()) {
-                    self->m_executing = false;
-                    if (self->m_indicatorView)
-                        self->m_indicatorView->removeFromSuperview();
-                }
-            }
-            completionBlock(result, nullptr, Value());
-        });
-    });
+    m_finalRender.execute(
+        std::move(completionBlock),
+        [original = m_originalImage, points = currentPoints()] { return filteredImage(original, points); },
+        QVFinalRender::Indicator::overEditor());
 }
 
 void QVToneCurveTool::pushedHideBtn(UIButton* sender)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "editor/framework/QVFinalRender.h"
 #include "editor/framework/QVImageToolBase.h"
+#include "editor/framework/QVPreviewRenderer.h"
 #include "editor/tools/tonecurve/QVToneCurveGridDelegate.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <array>
-#include <atomic>
-#include <cstdint>
 #include <memory>
 
 class QVToneCurveView;
@@ -18,8 +18,7 @@ class UIView;
 // panel and one that resets the curve. Each finished drag renders the reduced image through "CIToneCurve" with the
 // five points; OK renders the full image the same way in the background.
 //
-// Previews land only while they are the editor's latest for this tool. A change while a preview renders is dropped,
-// but when that render ends and the points moved since it began, one more preview renders with the latest points.
+// Previews and the final render follow the editor's shared protocol (QVPreviewRenderer, QVFinalRender).
 class QVToneCurveTool : public QVImageToolBase, public QVToneCurveGridDelegate {
     QV_OBJECT(QVToneCurveTool, QVImageToolBase)
 public:
@@ -45,16 +44,14 @@ public:
     const std::shared_ptr<QVToneCurveView>& tonecurveView() const { return m_tonecurveView; }
     const std::shared_ptr<UIButton>& hideButton() const { return m_hideButton; }
     const std::shared_ptr<UIButton>& resetButton() const { return m_resetButton; }
-    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_indicatorView; }
-    // Set while a preview renders; one flag for the whole process.
-    static bool isBusy() { return s_busy.load(); }
+    const std::shared_ptr<UIActivityIndicatorView>& indicatorView() const { return m_finalRender.indicatorView(); }
+    // Set while a preview renders.
+    bool isBusy() const { return m_preview.isBusy(); }
 
 private:
     Points currentPoints() const;
-    void previewEnded(uint64_t revision);
+    QVPreviewRenderer::Render previewRender() const;
     std::shared_ptr<UIButton> panelButton(CGRect frame, const char* key, const char* imageName, bool arrow);
-
-    static inline std::atomic<bool> s_busy { false };
 
     std::shared_ptr<UIImage> m_originalImage;
     std::shared_ptr<UIImage> m_thumbnailImage;
@@ -62,11 +59,8 @@ private:
     std::shared_ptr<QVToneCurveView> m_tonecurveView;
     std::shared_ptr<UIButton> m_hideButton;
     std::shared_ptr<UIButton> m_resetButton;
-    std::shared_ptr<UIActivityIndicatorView> m_indicatorView;
-    // Counts curve changes, so a finished preview can tell whether the points moved meanwhile.
-    uint64_t m_revision { 0 };
-    // From OK on, no preview may start: it would make the final render stale.
-    bool m_executing { false };
+    QVPreviewRenderer m_preview { *this, [this] { return previewRender(); } };
+    QVFinalRender m_finalRender { *this };
 };
 
 class QVToneCurveToolClass : public QVImageToolBaseClass {

@@ -246,7 +246,7 @@ TEST_F(BlurScreen, EntersBlurredInNormalModeWhereGesturesDoNothing)
     EXPECT_EQ(blur->bandView()->offset(), 0);
     EXPECT_EQ(blur->bandView()->scale(), 1);
     EXPECT_TRUE(blur->handlerView()->subviews().empty()) << "no guide shows";
-    EXPECT_FALSE(QVBlurTool::isBusy());
+    EXPECT_FALSE(blur->isBusy());
 }
 
 TEST_F(BlurScreen, TheCircleKeepsItsMiddleSharpFollowsTheFingerAndPinchesWithinLimits)
@@ -374,7 +374,7 @@ TEST_F(BlurScreen, APreviewFinishingAfterBackNeverLands)
     settle();
     EXPECT_EQ(shown(), original);
     EXPECT_EQ(editor->workingImage(), original);
-    EXPECT_FALSE(QVBlurTool::isBusy());
+    EXPECT_FALSE(blur->isBusy());
 }
 
 } // namespace

@@ -199,7 +199,7 @@ TEST(ToneCurveRender, AToolWithoutAnImageAnswersNothingAndDoesNotRender)
     qv::RunLoop::main().reset();
     auto tool = std::make_shared<QVToneCurveTool>();
     tool->toneCurveDidChange(nullptr);
-    EXPECT_FALSE(QVToneCurveTool::isBusy());
+    EXPECT_FALSE(tool->isBusy());
     int answers = 0;
     std::shared_ptr<UIImage> answer = photo();
     tool->executeWithCompletionBlock([&](std::shared_ptr<UIImage> image, std::shared_ptr<NSError> error, Value) {
@@ -265,7 +265,7 @@ TEST_F(ToneCurveScreen, DragRaisesTheMidTonesAndOKRendersTheFullImage)
     auto preview = editor->imageView()->image();
     EXPECT_EQ(preview->size(), tool->thumbnailImage()->size());
     EXPECT_GT(testimages::at(preview, 100, 100)[0], before[0] + 15);
-    EXPECT_FALSE(QVToneCurveTool::isBusy());
+    EXPECT_FALSE(tool->isBusy());
     screenshot("tonecurve-dragged.png");
 
     ASSERT_TRUE(driver->tapText("OK"));
@@ -394,7 +394,7 @@ TEST_F(ToneCurveScreen, AChangeDuringAPreviewRendersOnceMoreAndBackRestoresTheIm
     const auto shown = testimages::at(editor->imageView()->image(), 100, 100);
     const auto plain = testimages::at(tool->thumbnailImage(), 100, 100);
     EXPECT_LT(shown[0], plain[0] - 15) << "the darkened curve shows, not the brightened one";
-    EXPECT_FALSE(QVToneCurveTool::isBusy());
+    EXPECT_FALSE(tool->isBusy());
 
     ASSERT_TRUE(driver->tapText("Back"));
     settle();

@@ -115,7 +115,7 @@ TEST_F(ToolScreen, FilterThumbnailsThenATapThenOKChangeTheFullImage)
 
     ASSERT_TRUE(tapTile(filter->menuScroll(), "Sepia"));
     settle();
-    EXPECT_FALSE(QVFilterTool::isBusy());
+    EXPECT_FALSE(filter->isBusy());
     auto shown = editor->imageView()->image();
     ASSERT_TRUE(shown);
     EXPECT_NE(shown, original);
@@ -160,7 +160,7 @@ TEST_F(ToolScreen, AFilterRenderFinishingAfterBackNeverLands)
     editor->pushedCancelBtn(nullptr);
     settle();
     EXPECT_EQ(editor->imageView()->image(), original);
-    EXPECT_FALSE(QVFilterTool::isBusy());
+    EXPECT_FALSE(filter->isBusy());
 }
 
 // MARK: effect tool
@@ -185,7 +185,7 @@ TEST_F(ToolScreen, EffectSliderThenOKRendersTheFullImage)
     driver->drag(middle, CGPointMake(middle.x + 90, middle.y));
     settle();
     EXPECT_GT(hue->hue(), 1.0f);
-    EXPECT_FALSE(QVEffectTool::isBusy());
+    EXPECT_FALSE(effects->isBusy());
     auto preview = editor->imageView()->image();
     EXPECT_FALSE(samePixels(preview, effects->thumbnailImage())) << "the preview shows the turned hue";
     EXPECT_EQ(preview->size(), effects->thumbnailImage()->size());
@@ -339,7 +339,7 @@ TEST_F(ToolScreen, AdjustmentRendersOnceMoreWhenTheSlidersMovedDuringARender)
     settle();
     auto grey = testimages::at(editor->imageView()->image(), 40, 40);
     EXPECT_LE(std::abs(grey[0] - grey[2]), 1);
-    EXPECT_FALSE(QVAdjustmentTool::isBusy());
+    EXPECT_FALSE(adjustment->isBusy());
 
     ASSERT_TRUE(driver->tapText("Back"));
     settle();
