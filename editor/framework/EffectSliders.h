@@ -9,27 +9,36 @@
 
 namespace qv {
 
-// The effects' slider on its pill: a 260 x 30 slider inset 10 points into a 280-wide translucent black pill with
-// round ends, the pill added to `container`. The slider sends value changes to `effect`'s `action`; set by code it
-// sends nothing. Layout moves the pill, the slider's superview.
-template<class Effect>
-std::shared_ptr<UISlider> makeEffectSlider(const std::shared_ptr<Effect>& effect, UIView& container, float value,
-    float minimum, float maximum, bool continuous, void (Effect::*action)(UISlider*))
+// A slider on its pill: a slider of `sliderSize` inset 10 points into a translucent black pill 20 points wider
+// with round ends, the pill added to `container` when there is one. The slider sends value changes to `target`'s
+// `action`; set by code it sends nothing. Layout moves the pill, the slider's superview.
+template<class Target>
+std::shared_ptr<UISlider> makePillSlider(const std::shared_ptr<Target>& target, UIView* container, CGSize sliderSize,
+    float value, float minimum, float maximum, bool continuous, void (Target::*action)(UISlider*))
 {
-    auto slider = std::make_shared<UISlider>(CGRectMake(10, 0, 260, 30));
+    auto slider = std::make_shared<UISlider>(CGRectMake(10, 0, sliderSize.width, sliderSize.height));
     const CGFloat height = slider->frame().size.height;
-    auto pill = std::make_shared<UIView>(CGRectMake(0, 0, 280, height));
+    auto pill = std::make_shared<UIView>(CGRectMake(0, 0, sliderSize.width + 20, height));
     pill->setBackgroundColor(UIColor::colorWithWhite(0, 0.3));
     pill->layer()->setCornerRadius(height / 2);
     slider->setContinuous(continuous);
-    if (effect)
-        slider->addTarget(effect, action, UIControlEventValueChanged);
+    if (target)
+        slider->addTarget(target, action, UIControlEventValueChanged);
     slider->setMaximumValue(maximum);
     slider->setMinimumValue(minimum);
     slider->setValue(value);
     pill->addSubview(slider);
-    container.addSubview(pill);
+    if (container)
+        container->addSubview(pill);
     return slider;
+}
+
+// The effects' slider: 260 x 30 on a 280-wide pill.
+template<class Effect>
+std::shared_ptr<UISlider> makeEffectSlider(const std::shared_ptr<Effect>& effect, UIView& container, float value,
+    float minimum, float maximum, bool continuous, void (Effect::*action)(UISlider*))
+{
+    return makePillSlider(effect, &container, CGSizeMake(260, 30), value, minimum, maximum, continuous, action);
 }
 
 // The pill of a bottom slider centred 30 points above the container's bottom edge.

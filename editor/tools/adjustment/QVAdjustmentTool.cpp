@@ -1,14 +1,13 @@
 #include "editor/tools/adjustment/QVAdjustmentTool.h"
 
 #include "editor/framework/CoreImageRender.h"
+#include "editor/framework/EffectSliders.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIImage+Utility.h"
-#include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/CIFilter.h"
 #include "platform/imaging/CIImage.h"
-#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UISlider.h"
@@ -40,20 +39,10 @@ void QVAdjustmentTool::cleanup()
 
 std::shared_ptr<UISlider> QVAdjustmentTool::sliderWithValue(float value, float minimumValue, float maximumValue)
 {
-    auto slider = std::make_shared<UISlider>(CGRectMake(10, 0, 240, 35));
-    const CGFloat height = slider->frame().size.height;
-    auto pill = std::make_shared<UIView>(CGRectMake(0, 0, 260, height));
-    pill->setBackgroundColor(UIColor::colorWithWhite(0, 0.3));
-    pill->layer()->setCornerRadius(height / 2);
-    slider->setContinuous(true);
-    slider->addTarget(sharedAs<QVAdjustmentTool>(), &QVAdjustmentTool::sliderDidChange, UIControlEventValueChanged);
-    slider->setMaximumValue(maximumValue);
-    slider->setMinimumValue(minimumValue);
-    slider->setValue(value);
-    pill->addSubview(slider);
-    if (auto editor = this->editor(); editor && editor->isViewLoaded())
-        editor->view()->addSubview(pill);
-    return slider;
+    auto editor = this->editor();
+    return qv::makePillSlider(sharedAs<QVAdjustmentTool>(),
+        editor && editor->isViewLoaded() ? editor->view().get() : nullptr, CGSizeMake(240, 35), value, minimumValue,
+        maximumValue, true, &QVAdjustmentTool::sliderDidChange);
 }
 
 void QVAdjustmentTool::setupSlider()

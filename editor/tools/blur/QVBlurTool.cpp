@@ -1,5 +1,6 @@
 #include "editor/tools/blur/QVBlurTool.h"
 
+#include "editor/framework/EffectSliders.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVToolbarMenuItem.h"
@@ -13,7 +14,6 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
-#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
@@ -123,20 +123,10 @@ void QVBlurTool::cleanup()
 
 std::shared_ptr<UISlider> QVBlurTool::sliderWithValue(double value, double minimumValue, double maximumValue)
 {
-    auto slider = std::make_shared<UISlider>(CGRectMake(10, 0, 260, 30));
-    const CGFloat height = slider->frame().size.height;
-    auto pill = std::make_shared<UIView>(CGRectMake(0, 0, 280, height));
-    pill->setBackgroundColor(UIColor::colorWithWhite(0, 0.3));
-    pill->layer()->setCornerRadius(height / 2);
-    slider->setContinuous(false);
-    slider->addTarget(sharedAs<QVBlurTool>(), &QVBlurTool::sliderDidChange, UIControlEventValueChanged);
-    slider->setMaximumValue(float(maximumValue));
-    slider->setMinimumValue(float(minimumValue));
-    slider->setValue(float(value));
-    pill->addSubview(slider);
-    if (auto editor = this->editor(); editor && editor->isViewLoaded())
-        editor->view()->addSubview(pill);
-    return slider;
+    auto editor = this->editor();
+    return qv::makePillSlider(sharedAs<QVBlurTool>(), editor && editor->isViewLoaded() ? editor->view().get() : nullptr,
+        CGSizeMake(260, 30), float(value), float(minimumValue), float(maximumValue), false,
+        &QVBlurTool::sliderDidChange);
 }
 
 void QVBlurTool::setBlurMenu()
