@@ -137,14 +137,17 @@ struct RenderingTool {
 
 void PrintTo(const RenderingTool& tool, std::ostream* out) { *out << tool.title; }
 
-std::string caseName(const ::testing::TestParamInfo<RenderingTool>& info)
+// A title as a case or file name: its letters and digits.
+std::string alnum(const std::string& title)
 {
     std::string name;
-    for (char c : info.param.title)
+    for (char c : title)
         if (std::isalnum(static_cast<unsigned char>(c)))
             name += c;
     return name;
 }
+
+std::string caseName(const ::testing::TestParamInfo<RenderingTool>& info) { return alnum(info.param.title); }
 
 // The full-size picture the current tool renders OK from. The tool keeps it as a member; its getter hands out a view.
 template<class Tool> std::shared_ptr<UIImage>& originalOf(ToolRenderScreen& screen)
@@ -258,6 +261,7 @@ TEST_P(FailedOK, ShowsTheErrorAndTheToolTakesChangesAndARetry)
     source = nullptr;
     ASSERT_TRUE(driver->tapText("OK"));
     settle();
+    screenshot("failed-ok-" + alnum(GetParam().title) + ".png");
     expectRenderErrorAlert();
     EXPECT_EQ(editor->currentTool(), tool) << "the tool stays";
     EXPECT_FALSE(spinnerShows()) << "the spinner stops";
@@ -368,12 +372,6 @@ INSTANTIATE_TEST_SUITE_P(Tools, NothingToRender,
                 } },
             // The photo's file vanished before the editor opened.
             Unrenderable { "NoPhoto", [] { return std::shared_ptr<UIImage>(); } })),
-    [](const auto& info) {
-        std::string name;
-        for (char c : std::get<0>(info.param))
-            if (std::isalnum(static_cast<unsigned char>(c)))
-                name += c;
-        return name + "_" + std::get<1>(info.param).name;
-    });
+    [](const auto& info) { return alnum(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
 
 } // namespace
