@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace qv {
 
@@ -11,9 +12,13 @@ ImageSurface::ImageSurface(const CGImage& image)
     : m_bytes(image.premultipliedBGRA())
 {
     // Cairo never writes to a source surface, so handing it the shared, immutable pixels is safe.
+    if (!m_bytes)
+        return;
     m_surface.reset(cairo_image_surface_create_for_data(const_cast<uint8_t*>(m_bytes->data()), CAIRO_FORMAT_ARGB32,
         int(image.width()), int(image.height()), int(image.width() * 4)));
 }
+
+bool ImageSurface::ok() const { return m_surface && cairo_surface_status(m_surface.get()) == CAIRO_STATUS_SUCCESS; }
 
 ImageSurface::~ImageSurface()
 {
@@ -154,6 +159,16 @@ CGContext::~CGContext()
 std::shared_ptr<CGContext> CGContext::createBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent,
     size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo)
 {
+    try {
+        return createBitmapUnguarded(data, width, height, bitsPerComponent, bytesPerRow, space, bitmapInfo);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<CGContext> CGContext::createBitmapUnguarded(void* data, size_t width, size_t height,
+    size_t bitsPerComponent, size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo)
+{
     if (!qv::imageSizeIsSane(width, height))
         return nullptr;
     auto alpha = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
@@ -263,18 +278,24 @@ void CGContext::syncToData()
 
 CGImageRef CGContext::makeImage()
 {
+    if (m_drawingFailed || cairo_status(m_cairo.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
     syncToData();
-    std::vector<uint8_t> bytes(m_bytesPerRow * m_height);
-    std::memcpy(bytes.data(), m_data, bytes.size());
-    CGImage::Description d;
-    d.width = m_width;
-    d.height = m_height;
-    d.bitsPerComponent = 8;
-    d.bitsPerPixel = 8 * qv::bytesPerPixel(m_format);
-    d.bytesPerRow = m_bytesPerRow;
-    d.colorSpace = m_space;
-    d.bitmapInfo = m_bitmapInfo;
-    return CGImage::create(std::move(d), std::make_shared<const CGDataProvider>(std::move(bytes)));
+    try {
+        std::vector<uint8_t> bytes(m_bytesPerRow * m_height);
+        std::memcpy(bytes.data(), m_data, bytes.size());
+        CGImage::Description d;
+        d.width = m_width;
+        d.height = m_height;
+        d.bitsPerComponent = 8;
+        d.bitsPerPixel = 8 * qv::bytesPerPixel(m_format);
+        d.bytesPerRow = m_bytesPerRow;
+        d.colorSpace = m_space;
+        d.bitmapInfo = m_bitmapInfo;
+        return CGImage::create(std::move(d), std::make_shared<const CGDataProvider>(std::move(bytes)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void CGContext::saveGState()
@@ -323,6 +344,8 @@ CGAffineTransform CGContext::ctm() const
 void CGContext::composite(const std::function<void()>& drawOp)
 {
     prepareDraw();
+    if (cairo_status(m_cairo.get()) != CAIRO_STATUS_SUCCESS)
+        m_drawingFailed = true;
     if (!canDraw())
         return;
     cairo_t* cr = m_cairo.get();
@@ -352,6 +375,11 @@ double CGContext::setColorSource(const CGColorRef& color, std::unique_ptr<qv::Im
     cairo_t* cr = m_cairo.get();
     if (color && color->isPattern()) {
         keepAlive = std::make_unique<qv::ImageSurface>(*color->patternImage());
+        if (!keepAlive->ok()) {
+            m_drawingFailed = true;
+            cairo_set_source_rgba(cr, 0, 0, 0, 0);
+            return 0;
+        }
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(keepAlive->get());
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
         cairo_pattern_set_filter(pattern, filterFor(state().interpolation, true));
@@ -447,6 +475,11 @@ void CGContext::drawImageMapped(const CGImage& image, const CGAffineTransform& i
             std::unique_ptr<qv::ImageSurface> keep;
             double alpha = setColorSource(state().fillColor, keep);
             auto coverage = image.coverage();
+            if (!coverage) {
+                m_drawingFailed = true;
+                cairo_restore(cr);
+                return;
+            }
             qv::CairoPtr<cairo_surface_t> maskSurface(
                 cairo_image_surface_create_for_data(const_cast<uint8_t*>(coverage->data()), CAIRO_FORMAT_A8,
                     int(image.width()), int(image.height()), int(image.coverageStride())));
@@ -464,15 +497,21 @@ void CGContext::drawImageMapped(const CGImage& image, const CGAffineTransform& i
             return;
         }
         qv::ImageSurface surface(image);
+        const auto& maskImage = image.mask();
+        auto maskCoverage = maskImage ? maskImage->coverage() : nullptr;
+        if (!surface.ok() || (maskImage && !maskCoverage)) {
+            m_drawingFailed = true;
+            cairo_restore(cr);
+            return;
+        }
         qv::CairoPtr<cairo_pattern_t> pattern(cairo_pattern_create_for_surface(surface.get()));
         cairo_pattern_set_matrix(pattern.get(), &toPixels);
         cairo_pattern_set_filter(pattern.get(), filter);
         cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-        if (const auto& maskImage = image.mask()) {
+        if (maskImage) {
             // The mask stretches over the image's rectangle whatever its own pixel size.
-            auto coverage = maskImage->coverage();
             qv::CairoPtr<cairo_surface_t> maskSurface(
-                cairo_image_surface_create_for_data(const_cast<uint8_t*>(coverage->data()), CAIRO_FORMAT_A8,
+                cairo_image_surface_create_for_data(const_cast<uint8_t*>(maskCoverage->data()), CAIRO_FORMAT_A8,
                     int(maskImage->width()), int(maskImage->height()), int(maskImage->coverageStride())));
             qv::CairoPtr<cairo_pattern_t> mask(cairo_pattern_create_for_surface(maskSurface.get()));
             auto maskToUser = CGAffineTransformConcat(
@@ -508,6 +547,10 @@ void CGContext::drawTiledImage(CGRect rect, const CGImage& image)
     cairo_t* cr = m_cairo.get();
     composite([&] {
         qv::ImageSurface surface(image);
+        if (!surface.ok()) {
+            m_drawingFailed = true;
+            return;
+        }
         qv::CairoPtr<cairo_pattern_t> pattern(cairo_pattern_create_for_surface(surface.get()));
         auto m = toCairo(CGAffineTransformInvert(imageToUser));
         cairo_pattern_set_matrix(pattern.get(), &m);
@@ -572,12 +615,17 @@ void CGContext::clipToMask(CGRect rect, const CGImage& mask)
     prepareDraw();
     std::shared_ptr<cairo_surface_t> coverage(
         cairo_image_surface_create(CAIRO_FORMAT_A8, int(m_width), int(m_height)), cairo_surface_destroy);
+    auto maskBytes = mask.coverage();
+    if (!maskBytes || cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) {
+        // Nothing drawn from now on would be what was asked for.
+        m_drawingFailed = true;
+        return;
+    }
     {
         qv::CairoPtr<cairo_t> mc(cairo_create(coverage.get()));
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         cairo_set_matrix(mc.get(), &m);
-        auto maskBytes = mask.coverage();
         qv::CairoPtr<cairo_surface_t> maskSurface(
             cairo_image_surface_create_for_data(const_cast<uint8_t*>(maskBytes->data()), CAIRO_FORMAT_A8,
                 int(mask.width()), int(mask.height()), int(mask.coverageStride())));

@@ -64,6 +64,8 @@ public:
     ImageSurface(const ImageSurface&) = delete;
     ImageSurface& operator=(const ImageSurface&) = delete;
     cairo_surface_t* get() const { return m_surface.get(); }
+    // False when the pixels or the surface could not be made (out of memory, or too large for cairo).
+    bool ok() const;
 
 private:
     std::shared_ptr<const std::vector<uint8_t>> m_bytes;
@@ -142,8 +144,11 @@ public:
     qv::PixelFormat pixelFormat() const { return m_format; }
     CGColorSpaceRef colorSpace() const { return m_space; }
     CGBitmapInfo bitmapInfo() const { return m_bitmapInfo; }
-    // An image of the current pixels in the context's own layout.
+    // An image of the current pixels in the context's own layout; nullptr once a drawing failed.
     CGImageRef makeImage();
+    // A drawing could not be done (an image or mask surface could not be made, memory ran out): the pixels are
+    // not what was drawn, so no image is made from them.
+    bool drawingFailed() const { return m_drawingFailed; }
 
     // Applies a transform to the CTM (t first, then the current CTM).
     void concatCTM(const CGAffineTransform& t);
@@ -158,6 +163,8 @@ public:
 
 private:
     CGContext() = default;
+    static std::shared_ptr<CGContext> createBitmapUnguarded(void* data, size_t width, size_t height,
+        size_t bitsPerComponent, size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
     void prepareDraw();
     // Runs a drawing operation through the clip mask, if one is set.
     void composite(const std::function<void()>& drawOp);
@@ -176,6 +183,7 @@ private:
     // A non-native layout: the buffer is converted into the surface when drawing starts and back when read.
     bool m_converted { false };
     bool m_dataAhead { false };
+    bool m_drawingFailed { false };
     qv::PixelFormat m_format { qv::PixelFormat::BGRA };
     CGColorSpaceRef m_space;
     CGBitmapInfo m_bitmapInfo { 0 };
@@ -183,8 +191,9 @@ private:
 
 using CGContextRef = std::shared_ptr<CGContext>;
 
-// Bitmap contexts. Nullptr when the size gives no pixels, is absurd, the layout is unsupported or bytesPerRow
-// is too small (0 picks the minimum).
+// Bitmap contexts. Nullptr when the size gives no pixels, is over the image budget, the layout is unsupported,
+// bytesPerRow is too small (0 picks the minimum) or the pixels cannot be allocated. CGBitmapContextCreateImage
+// answers nullptr once a drawing into the context failed.
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent, size_t bytesPerRow,
     const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
 inline CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,

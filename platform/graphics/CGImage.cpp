@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace qv {
 
@@ -49,14 +51,21 @@ size_t bytesPerPixel(PixelFormat format) { return format == PixelFormat::Gray ||
 
 bool imageSizeIsSane(size_t width, size_t height)
 {
-    if (width == 0 || height == 0 || width > kMaxImagePixels || height > kMaxImagePixels)
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
         return false;
     return uint64_t(width) * uint64_t(height) <= kMaxImagePixels;
 }
 
+const char* describeImageBudget()
+{
+    static const std::string text = std::to_string(kMaxImagePixels / 1'000'000) + " megapixels and "
+        + std::to_string(kMaxImageSide) + " pixels a side";
+    return text.c_str();
+}
+
 std::optional<size_t> minimumBytesPerRow(size_t width, PixelFormat format)
 {
-    if (width == 0 || width > kMaxImagePixels)
+    if (width == 0 || width > kMaxImageSide)
         return std::nullopt;
     return width * bytesPerPixel(format);
 }
@@ -64,6 +73,17 @@ std::optional<size_t> minimumBytesPerRow(size_t width, PixelFormat format)
 } // namespace qv
 
 namespace {
+
+// Runs `compute` once; false when it ran out of memory, and then a later call tries again.
+template<class Compute> bool callOnceOrFail(std::once_flag& flag, Compute compute)
+{
+    try {
+        std::call_once(flag, compute);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 // Bytes needed for `height` rows `bytesPerRow` apart whose last row holds `rowBytes`; nothing on overflow.
 std::optional<size_t> bufferSize(size_t bytesPerRow, size_t height, size_t rowBytes)
@@ -168,26 +188,27 @@ std::shared_ptr<CGImage> CGImage::createWithPixels(
 
 std::shared_ptr<const std::vector<uint8_t>> CGImage::premultipliedBGRA() const
 {
-    std::call_once(m_bgraOnce, [this] {
-        size_t w = width(), h = height();
-        if (m_format == qv::PixelFormat::BGRA && !isMask() && bytesPerRow() == w * 4) {
-            m_bgra = m_provider->sharedBytes();
-            return;
-        }
-        auto out = std::make_shared<std::vector<uint8_t>>(w * h * 4);
-        if (isMask()) {
-            std::vector<uint8_t> cov(w);
-            bool inverted = !(m_description.decode && m_description.decode->first > m_description.decode->second);
-            for (size_t y = 0; y < h; ++y) {
-                qv::maskRowToCoverage(row(y), cov.data(), w, bitsPerComponent(), bitsPerPixel(), inverted);
-                qv::rowToBGRA(cov.data(), out->data() + y * w * 4, w, qv::PixelFormat::Alpha);
+    if (!callOnceOrFail(m_bgraOnce, [this] {
+            size_t w = width(), h = height();
+            if (m_format == qv::PixelFormat::BGRA && !isMask() && bytesPerRow() == w * 4) {
+                m_bgra = m_provider->sharedBytes();
+                return;
             }
-        } else {
-            for (size_t y = 0; y < h; ++y)
-                qv::rowToBGRA(row(y), out->data() + y * w * 4, w, m_format);
-        }
-        m_bgra = std::move(out);
-    });
+            auto out = std::make_shared<std::vector<uint8_t>>(w * h * 4);
+            if (isMask()) {
+                std::vector<uint8_t> cov(w);
+                bool inverted = !(m_description.decode && m_description.decode->first > m_description.decode->second);
+                for (size_t y = 0; y < h; ++y) {
+                    qv::maskRowToCoverage(row(y), cov.data(), w, bitsPerComponent(), bitsPerPixel(), inverted);
+                    qv::rowToBGRA(cov.data(), out->data() + y * w * 4, w, qv::PixelFormat::Alpha);
+                }
+            } else {
+                for (size_t y = 0; y < h; ++y)
+                    qv::rowToBGRA(row(y), out->data() + y * w * 4, w, m_format);
+            }
+            m_bgra = std::move(out);
+        }))
+        return nullptr;
     return m_bgra;
 }
 
@@ -195,24 +216,27 @@ size_t CGImage::coverageStride() const { return size_t(cairo_format_stride_for_w
 
 std::shared_ptr<const std::vector<uint8_t>> CGImage::coverage() const
 {
-    std::call_once(m_coverageOnce, [this] {
-        size_t w = width(), h = height(), stride = coverageStride();
-        auto out = std::make_shared<std::vector<uint8_t>>(stride * h);
-        if (isMask()) {
-            bool inverted = !(m_description.decode && m_description.decode->first > m_description.decode->second);
-            for (size_t y = 0; y < h; ++y)
-                qv::maskRowToCoverage(
-                    row(y), out->data() + y * stride, w, bitsPerComponent(), bitsPerPixel(), inverted);
-        } else if (m_format == qv::PixelFormat::Gray || m_format == qv::PixelFormat::Alpha) {
-            for (size_t y = 0; y < h; ++y)
-                std::memcpy(out->data() + y * stride, row(y), w);
-        } else {
-            auto bgra = premultipliedBGRA();
-            for (size_t y = 0; y < h; ++y)
-                qv::rowFromBGRA(bgra->data() + y * w * 4, out->data() + y * stride, w, qv::PixelFormat::Alpha);
-        }
-        m_coverage = std::move(out);
-    });
+    if (!callOnceOrFail(m_coverageOnce, [this] {
+            size_t w = width(), h = height(), stride = coverageStride();
+            auto out = std::make_shared<std::vector<uint8_t>>(stride * h);
+            if (isMask()) {
+                bool inverted = !(m_description.decode && m_description.decode->first > m_description.decode->second);
+                for (size_t y = 0; y < h; ++y)
+                    qv::maskRowToCoverage(
+                        row(y), out->data() + y * stride, w, bitsPerComponent(), bitsPerPixel(), inverted);
+            } else if (m_format == qv::PixelFormat::Gray || m_format == qv::PixelFormat::Alpha) {
+                for (size_t y = 0; y < h; ++y)
+                    std::memcpy(out->data() + y * stride, row(y), w);
+            } else {
+                auto bgra = premultipliedBGRA();
+                if (!bgra)
+                    throw std::bad_alloc();
+                for (size_t y = 0; y < h; ++y)
+                    qv::rowFromBGRA(bgra->data() + y * w * 4, out->data() + y * stride, w, qv::PixelFormat::Alpha);
+            }
+            m_coverage = std::move(out);
+        }))
+        return nullptr;
     return m_coverage;
 }
 
@@ -257,14 +281,18 @@ CGImageRef CGImageCreateWithImageInRect(const CGImageRef& image, CGRect rect)
     size_t x0 = size_t(r.origin.x), y0 = size_t(r.origin.y), w = size_t(r.size.width), h = size_t(r.size.height);
     size_t bpp = qv::bytesPerPixel(image->pixelFormat());
     size_t rowBytes = w * bpp;
-    std::vector<uint8_t> bytes(rowBytes * h);
-    for (size_t y = 0; y < h; ++y)
-        std::memcpy(bytes.data() + y * rowBytes, image->row(y0 + y) + x0 * bpp, rowBytes);
-    auto d = image->description();
-    d.width = w;
-    d.height = h;
-    d.bytesPerRow = rowBytes;
-    return CGImage::create(std::move(d), std::make_shared<const CGDataProvider>(std::move(bytes)));
+    try {
+        std::vector<uint8_t> bytes(rowBytes * h);
+        for (size_t y = 0; y < h; ++y)
+            std::memcpy(bytes.data() + y * rowBytes, image->row(y0 + y) + x0 * bpp, rowBytes);
+        auto d = image->description();
+        d.width = w;
+        d.height = h;
+        d.bytesPerRow = rowBytes;
+        return CGImage::create(std::move(d), std::make_shared<const CGDataProvider>(std::move(bytes)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 CGImageRef CGImageMaskCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,

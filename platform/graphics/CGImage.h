@@ -65,11 +65,17 @@ std::optional<PixelFormat> pixelFormatFor(
     size_t bitsPerComponent, size_t bitsPerPixel, CGColorSpaceModel model, CGBitmapInfo bitmapInfo);
 size_t bytesPerPixel(PixelFormat format);
 
-// Largest pixel count an image or bitmap may have; larger requests are refused rather than allocated.
-inline constexpr uint64_t kMaxImagePixels = uint64_t(1) << 28;
+// The image budget. No decoded image, bitmap, drawing surface or render may hold more pixels than this, nor be
+// longer on either side than a Cairo image surface can be; larger requests are refused before anything is
+// allocated. 100 megapixels is twice a 48 MP camera photo and leaves room to turn one by any angle.
+inline constexpr uint64_t kMaxImagePixels = 100'000'000;
+inline constexpr size_t kMaxImageSide = 32767;
 // Checked row and buffer sizes; nothing when zero, absurd or overflowing.
 std::optional<size_t> minimumBytesPerRow(size_t width, PixelFormat format);
+// True when a width x height image fits the budget (and neither side is zero).
 bool imageSizeIsSane(size_t width, size_t height);
+// The budget in words, for messages: "100 megapixels and 32767 pixels a side".
+const char* describeImageBudget();
 
 } // namespace qv
 

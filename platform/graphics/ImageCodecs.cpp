@@ -28,6 +28,18 @@ std::optional<DecodedImage> decodeImage(std::span<const uint8_t> data)
     }
 }
 
+std::optional<ImageInfo> readImageInfo(std::span<const uint8_t> data)
+{
+    switch (sniffImageType(data)) {
+    case ImageFileType::PNG:
+        return readPNGInfo(data);
+    case ImageFileType::JPEG:
+        return readJPEGInfo(data);
+    default:
+        return std::nullopt;
+    }
+}
+
 UIImageOrientation orientationFromExif(int exifOrientation)
 {
     switch (exifOrientation) {

@@ -21,9 +21,20 @@ struct DecodedImage {
     int exifOrientation { 1 };
 };
 
-// Decoders fail softly: corrupt, truncated, unsupported or absurdly large input gives nothing; they never exit
-// or unwind through C++ frames. PNGs come out as premultiplied BGRA, or grey when the file is grey without
-// alpha; JPEGs as RGBX (bytes R,G,B,X), whatever their colour model.
+struct ImageInfo {
+    ImageFileType type { ImageFileType::Unknown };
+    size_t width { 0 };
+    size_t height { 0 };
+};
+// The type and stored pixel size, from the header alone: nothing is decoded or allocated. Nothing when the header
+// cannot be read. Callers compare the size with the image budget (imageSizeIsSane) to refuse before decoding.
+std::optional<ImageInfo> readImageInfo(std::span<const uint8_t> data);
+std::optional<ImageInfo> readPNGInfo(std::span<const uint8_t> data);
+std::optional<ImageInfo> readJPEGInfo(std::span<const uint8_t> data);
+
+// Decoders fail softly: corrupt, truncated or unsupported input, an image over the budget or memory that runs out
+// gives nothing; they never exit, throw or unwind through C++ frames. PNGs come out as premultiplied BGRA, or grey
+// when the file is grey without alpha; JPEGs as RGBX (bytes R,G,B,X), whatever their colour model.
 std::optional<DecodedImage> decodePNG(std::span<const uint8_t> data);
 std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data);
 std::optional<DecodedImage> decodeImage(std::span<const uint8_t> data);

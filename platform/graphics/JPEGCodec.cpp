@@ -170,34 +170,55 @@ unsigned char* nextRow(void* context)
     return sink->pixels->data() + offset;
 }
 
-} // namespace
-
-std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data)
-{
-    if (data.size() < 4 || data.size() > (size_t(1) << 31))
-        return std::nullopt;
-    auto cinfo = std::make_unique<jpeg_decompress_struct>();
-    std::memset(cinfo.get(), 0, sizeof(jpeg_decompress_struct));
-    auto error = std::make_unique<JpegError>();
-    initError(error.get());
-    cinfo->err = &error->manager;
-    // Declared after the structs it destroys, so it runs first.
-    std::unique_ptr<jpeg_decompress_struct, DecompressDeleter> guard;
-    if (!jpegReadHeader(cinfo.get(), error.get(), data.data(), (unsigned long)data.size())) {
-        if (cinfo->mem)
-            guard.reset(cinfo.get());
-        return std::nullopt;
+// A decompressor over bytes in memory, destroyed with its owner. The structs live on the heap so that the error
+// manager's address stays fixed while libjpeg holds it.
+class Decompressor {
+public:
+    Decompressor()
+        : m_info(std::make_unique<jpeg_decompress_struct>())
+        , m_error(std::make_unique<JpegError>())
+    {
+        std::memset(m_info.get(), 0, sizeof(jpeg_decompress_struct));
+        initError(m_error.get());
+        m_info->err = &m_error->manager;
     }
-    guard.reset(cinfo.get());
-    size_t w = cinfo->image_width, h = cinfo->image_height;
+    ~Decompressor()
+    {
+        if (m_info->mem)
+            jpeg_destroy_decompress(m_info.get());
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    bool readHeader(std::span<const uint8_t> data)
+    {
+        if (data.size() < 4 || data.size() > (size_t(1) << 31))
+            return false;
+        return jpegReadHeader(m_info.get(), m_error.get(), data.data(), (unsigned long)data.size());
+    }
+    jpeg_decompress_struct& info() { return *m_info; }
+    JpegError& error() { return *m_error; }
+
+private:
+    std::unique_ptr<jpeg_decompress_struct> m_info;
+    std::unique_ptr<JpegError> m_error;
+};
+
+std::optional<DecodedImage> decodeUnguarded(std::span<const uint8_t> data)
+{
+    Decompressor decompressor;
+    if (!decompressor.readHeader(data))
+        return std::nullopt;
+    jpeg_decompress_struct& cinfo = decompressor.info();
+    size_t w = cinfo.image_width, h = cinfo.image_height;
     if (!imageSizeIsSane(w, h))
         return std::nullopt;
-    int orientation = exifOrientation(*cinfo);
+    int orientation = exifOrientation(cinfo);
     std::vector<uint8_t> pixels;
     // Reserve only: rows are committed as they decode, so a lying header costs address space, not memory.
     pixels.reserve(w * h * 4);
     RowSink sink { &pixels, w * 4 };
-    if (!jpegDecompress(cinfo.get(), error.get(), nextRow, &sink) || pixels.size() != w * h * 4)
+    if (!jpegDecompress(&cinfo, &decompressor.error(), nextRow, &sink) || pixels.size() != w * h * 4)
         return std::nullopt;
     auto image = CGImage::createWithPixels(w, h, PixelFormat::RGBX, w * 4, std::move(pixels));
     if (!image)
@@ -205,7 +226,33 @@ std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data)
     return DecodedImage { std::move(image), orientation };
 }
 
-std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality, int exifOrientationValue)
+} // namespace
+
+std::optional<ImageInfo> readJPEGInfo(std::span<const uint8_t> data)
+{
+    try {
+        Decompressor decompressor;
+        if (!decompressor.readHeader(data))
+            return std::nullopt;
+        return ImageInfo { ImageFileType::JPEG, decompressor.info().image_width, decompressor.info().image_height };
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data)
+{
+    try {
+        return decodeUnguarded(data);
+    } catch (...) {
+        // Out of memory for the pixels: the image is unreadable here, not fatal.
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+std::optional<std::vector<uint8_t>> encodeUnguarded(const CGImage& image, int quality, int exifOrientationValue)
 {
     if (image.isMask() || image.width() > 65500 || image.height() > 65500)
         return std::nullopt;
@@ -238,6 +285,8 @@ std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality
         break;
     default:
         converted = image.premultipliedBGRA();
+        if (!converted)
+            return std::nullopt;
         in.pixels = converted->data();
         in.stride = image.width() * 4;
         in.colorSpace = JCS_EXT_BGRX;
@@ -284,6 +333,17 @@ std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality
     if (!ok || !out || outSize == 0)
         return std::nullopt;
     return std::vector<uint8_t>(out, out + outSize);
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality, int exifOrientationValue)
+{
+    try {
+        return encodeUnguarded(image, quality, exifOrientationValue);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 } // namespace qv

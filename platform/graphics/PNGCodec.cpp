@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cstring>
 #include <memory>
 
 namespace qv {
@@ -13,14 +14,15 @@ struct PngImageCleanup {
     void operator()(png_image* image) const { png_image_free(image); }
 };
 
-} // namespace
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // libpng's simplified interface keeps its setjmp/longjmp internal and reports failure by return value, so no
 // jump ever crosses our frames.
-std::optional<DecodedImage> decodePNG(std::span<const uint8_t> data)
+std::optional<DecodedImage> decodeSimplified(std::span<const uint8_t> data)
 {
-    if (data.size() < 8)
-        return std::nullopt;
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
     std::unique_ptr<png_image, PngImageCleanup> guard(&image);
@@ -58,7 +60,36 @@ std::optional<DecodedImage> decodePNG(std::span<const uint8_t> data)
     return DecodedImage { std::move(cg), 1 };
 }
 
-std::optional<std::vector<uint8_t>> encodePNG(const CGImage& source)
+} // namespace
+
+std::optional<ImageInfo> readPNGInfo(std::span<const uint8_t> data)
+{
+    // The signature, then the IHDR chunk: length 13, type, width, height.
+    if (data.size() < 33 || sniffImageType(data) != ImageFileType::PNG || bigEndian32(&data[8]) != 13
+        || std::memcmp(&data[12], "IHDR", 4) != 0)
+        return std::nullopt;
+    const uint32_t width = bigEndian32(&data[16]), height = bigEndian32(&data[20]);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return std::nullopt;
+    return ImageInfo { ImageFileType::PNG, width, height };
+}
+
+std::optional<DecodedImage> decodePNG(std::span<const uint8_t> data)
+{
+    auto info = readPNGInfo(data);
+    if (!info || !imageSizeIsSane(info->width, info->height))
+        return std::nullopt;
+    try {
+        return decodeSimplified(data);
+    } catch (...) {
+        // Out of memory for the pixels: the image is unreadable here, not fatal.
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+std::optional<std::vector<uint8_t>> encodeUnguarded(const CGImage& source)
 {
     if (source.isMask())
         return std::nullopt;
@@ -80,6 +111,8 @@ std::optional<std::vector<uint8_t>> encodePNG(const CGImage& source)
         stride = w * 4;
         pixels.resize(w * h * 4);
         auto bgra = source.premultipliedBGRA();
+        if (!bgra)
+            return std::nullopt;
         for (size_t y = 0; y < h; ++y)
             rowFromBGRA(bgra->data() + y * w * 4, pixels.data() + y * stride, w, PixelFormat::RGBAStraight);
     }
@@ -91,6 +124,17 @@ std::optional<std::vector<uint8_t>> encodePNG(const CGImage& source)
         return std::nullopt;
     out.resize(size);
     return out;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> encodePNG(const CGImage& source)
+{
+    try {
+        return encodeUnguarded(source);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 } // namespace qv

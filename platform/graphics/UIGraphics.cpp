@@ -5,6 +5,7 @@
 #include "platform/graphics/UIImage.h"
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace {
@@ -28,7 +29,7 @@ CGContextRef makeImageContext(CGSize size, bool opaque, CGFloat scale)
     if (!std::isfinite(size.width) || !std::isfinite(size.height) || !(size.width > 0) || !(size.height > 0))
         return nullptr;
     double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
-    if (!(w >= 1) || !(h >= 1) || w > double(qv::kMaxImagePixels) || h > double(qv::kMaxImagePixels)
+    if (!(w >= 1) || !(h >= 1) || w > double(qv::kMaxImageSide) || h > double(qv::kMaxImageSide)
         || !qv::imageSizeIsSane(size_t(w), size_t(h)))
         return nullptr;
     qv::CairoPtr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
@@ -80,14 +81,18 @@ std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext()
     const Entry& e = s.back();
     auto image = e.context->makeImage();
     if (image && e.opaque) {
-        std::vector<uint8_t> bytes(image->data(), image->data() + image->bytesPerRow() * image->height());
-        for (size_t y = 0; y < image->height(); ++y) {
-            uint8_t* row = bytes.data() + y * image->bytesPerRow();
-            for (size_t x = 0; x < image->width(); ++x)
-                row[x * 4 + 3] = 255;
+        try {
+            std::vector<uint8_t> bytes(image->data(), image->data() + image->bytesPerRow() * image->height());
+            for (size_t y = 0; y < image->height(); ++y) {
+                uint8_t* row = bytes.data() + y * image->bytesPerRow();
+                for (size_t x = 0; x < image->width(); ++x)
+                    row[x * 4 + 3] = 255;
+            }
+            image = CGImage::createWithPixels(
+                image->width(), image->height(), qv::PixelFormat::BGRX, image->bytesPerRow(), std::move(bytes));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
         }
-        image = CGImage::createWithPixels(
-            image->width(), image->height(), qv::PixelFormat::BGRX, image->bytesPerRow(), std::move(bytes));
     }
     if (!image)
         return nullptr;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -170,6 +171,9 @@ public:
         }
         std::unique_lock lock(job->mutex);
         job->done.wait(lock, [&] { return job->finished == job->count; });
+        // Every item has finished, so the body is no longer in use: the first failure goes to the caller.
+        if (job->failure)
+            std::rethrow_exception(job->failure);
     }
 
 private:
@@ -181,6 +185,9 @@ private:
         std::mutex mutex;
         std::condition_variable done;
         int finished { 0 };
+        // The first exception an item threw (memory running out, say); the rest of the items are skipped.
+        std::exception_ptr failure;
+        std::atomic<bool> failed { false };
 
         void work()
         {
@@ -188,8 +195,19 @@ private:
                 int index = next.fetch_add(1);
                 if (index >= count)
                     return;
-                (*body)(index);
+                std::exception_ptr thrown;
+                if (!failed.load(std::memory_order_relaxed)) {
+                    try {
+                        (*body)(index);
+                    } catch (...) {
+                        thrown = std::current_exception();
+                    }
+                }
                 std::lock_guard lock(mutex);
+                if (thrown && !failure) {
+                    failure = thrown;
+                    failed = true;
+                }
                 if (++finished == count)
                     done.notify_all();
             }

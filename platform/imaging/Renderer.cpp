@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 
 namespace qv {
 
@@ -178,17 +179,23 @@ CGImageRef Renderer::render(const ImageNodePtr& node, const IntRect& rect)
 {
     if (rect.isEmpty() || !imageSizeIsSane(size_t(rect.width), size_t(rect.height)))
         return nullptr;
-    const size_t stride = size_t(rect.width) * 4;
-    std::vector<uint8_t> bytes = zeroedOutput(stride * size_t(rect.height));
-    if (node && !node->extent().intersected(rect).isEmpty()) {
-        node->prepare();
-        if (auto plan = rowPlanFor(node))
-            renderRows(*plan, rect, bytes.data(), stride);
-        else
-            renderTiles(*node, rect, bytes.data(), stride);
+    // The output, a blur's whole-image buffer or a tile may not fit in memory: the render then has no result,
+    // which callers already treat as a render that failed.
+    try {
+        const size_t stride = size_t(rect.width) * 4;
+        std::vector<uint8_t> bytes = zeroedOutput(stride * size_t(rect.height));
+        if (node && !node->extent().intersected(rect).isEmpty()) {
+            node->prepare();
+            if (auto plan = rowPlanFor(node))
+                renderRows(*plan, rect, bytes.data(), stride);
+            else
+                renderTiles(*node, rect, bytes.data(), stride);
+        }
+        return CGImage::createWithPixels(
+            size_t(rect.width), size_t(rect.height), PixelFormat::BGRA, stride, std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    return CGImage::createWithPixels(
-        size_t(rect.width), size_t(rect.height), PixelFormat::BGRA, stride, std::move(bytes));
 }
 
 } // namespace qv

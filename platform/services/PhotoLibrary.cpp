@@ -211,6 +211,10 @@ const char* describe(PhotoLibraryStatus status)
         return "ok";
     case PhotoLibraryStatus::InvalidData:
         return "the data is not a JPEG or PNG image";
+    case PhotoLibraryStatus::TooLarge: {
+        static const std::string text = std::string("the image is larger than the limit of ") + describeImageBudget();
+        return text.c_str();
+    }
     case PhotoLibraryStatus::WriteFailed:
         return "the photo could not be written";
     case PhotoLibraryStatus::NotFound:
@@ -353,6 +357,10 @@ std::optional<PhotoAsset> PhotoLibrary::addImageData(std::span<const uint8_t> by
     const ImageFileType type = sniffImageType(bytes);
     if (type == ImageFileType::Unknown || bytes.size() > kMaxFileBytes)
         return std::nullopt;
+    if (const auto info = readImageInfo(bytes); info && !imageSizeIsSane(info->width, info->height)) {
+        setStatus(status, PhotoLibraryStatus::TooLarge);
+        return std::nullopt;
+    }
     const auto decoded = decodeImage(bytes);
     if (!decoded || !decoded->image)
         return std::nullopt;

@@ -55,6 +55,8 @@ enum class PhotoLibraryStatus {
     Ok,
     // Not a JPEG or PNG, or one that does not decode.
     InvalidData,
+    // More pixels, or a longer side, than the image budget (kMaxImagePixels, kMaxImageSide) allows.
+    TooLarge,
     WriteFailed,
     NotFound,
     // An album of that name exists already.
@@ -85,7 +87,7 @@ public:
     PhotoLibrary& operator=(const PhotoLibrary&) = delete;
 
     // Stores encoded JPEG or PNG bytes as they are (a JPEG's EXIF orientation becomes the asset's orientation)
-    // and adds the asset to the saved photos.
+    // and adds the asset to the saved photos. An image over the budget is refused (TooLarge) before it is decoded.
     std::optional<PhotoAsset> addImageData(std::span<const uint8_t> bytes, PhotoLibraryStatus* status = nullptr);
     // A file of the host machine (the `library import` command), checked like addImageData.
     std::optional<PhotoAsset> importFile(const std::string& realPath, PhotoLibraryStatus* status = nullptr);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/imaging/ImageNode.h"
+
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <thread>
 
 using namespace imagingtest;
 
@@ -91,6 +96,30 @@ TEST(RenderPaths, MirrorAndScaleWithoutTurning)
     for (int y : { 1, 10, 18 })
         for (int x : { 1, 15, 28 })
             EXPECT_EQ(pixel(third, x, y), (RGBA { 30, 140, 220 })) << x << "," << y;
+}
+
+TEST(RenderPaths, AnItemThatThrowsReachesTheCallerAfterEveryItemHasFinished)
+{
+    // Whichever thread runs the failing item, the exception comes back to the caller, and only once no other
+    // thread can still be using the body.
+    for (int failing : { 0, 7, 63 }) {
+        std::atomic<int> running { 0 };
+        auto body = [&](int index) {
+            running.fetch_add(1);
+            if (index == failing) {
+                running.fetch_sub(1);
+                throw std::bad_alloc();
+            }
+            std::this_thread::yield();
+            running.fetch_sub(1);
+        };
+        EXPECT_THROW(qv::imagingParallelFor(64, body), std::bad_alloc) << failing;
+        EXPECT_EQ(running.load(), 0) << failing;
+    }
+    // The pool still works afterwards.
+    std::atomic<int> count { 0 };
+    qv::imagingParallelFor(64, [&](int) { count.fetch_add(1); });
+    EXPECT_EQ(count.load(), 64);
 }
 
 } // namespace

@@ -74,6 +74,20 @@ TEST_F(PhotoLibraryTest, InvalidDataIsRefusedAndLeavesNoTrace)
     EXPECT_EQ(status, PhotoLibraryStatus::NotFound);
 }
 
+TEST_F(PhotoLibraryTest, ImagesOverTheBudgetAreRefusedBeforeTheyAreDecoded)
+{
+    auto library = open();
+    ASSERT_TRUE(library);
+    // 33 KB on disk, 16384 x 16384 pixels.
+    const std::string bomb = std::string(QV_SOURCE_DIR) + "/tests/platform/graphics/images/bomb-16384-palette.png";
+    PhotoLibraryStatus status;
+    EXPECT_FALSE(library->importFile(bomb, &status));
+    EXPECT_EQ(status, PhotoLibraryStatus::TooLarge);
+    EXPECT_STREQ(qv::describe(status), "the image is larger than the limit of 100 megapixels and 32767 pixels a side");
+    EXPECT_TRUE(library->assets().empty());
+    EXPECT_FALSE(qv::fileExists("/var/mobile/Media/DCIM/100APPLE"));
+}
+
 TEST_F(PhotoLibraryTest, AlbumsAreExactlyNamedAndOnlyUserAlbumsTakeAssets)
 {
     auto library = open();
