@@ -69,11 +69,12 @@ int jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* error, const unsign
 
 using RowProvider = unsigned char* (*)(void* context);
 
-int jpegDecompress(jpeg_decompress_struct* cinfo, JpegError* error, RowProvider nextRow, void* context)
+int jpegDecompress(
+    jpeg_decompress_struct* cinfo, JpegError* error, J_COLOR_SPACE outSpace, RowProvider nextRow, void* context)
 {
     if (setjmp(error->jump))
         return 0;
-    cinfo->out_color_space = JCS_EXT_RGBX;
+    cinfo->out_color_space = outSpace;
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 4)
         return 0;
@@ -157,6 +158,21 @@ int exifOrientation(const jpeg_decompress_struct& cinfo)
     return 1;
 }
 
+// Ink to light, in place: each of red, green and blue is what its ink and the black ink let through. Files with
+// an Adobe marker (all that Adobe's and most other tools write) store every ink inverted, 255 meaning none.
+void cmykToRGBX(std::vector<uint8_t>& pixels, bool inverted)
+{
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        uint8_t* p = pixels.data() + i;
+        const unsigned k = inverted ? p[3] : 255u - p[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned through = inverted ? p[c] : 255u - p[c];
+            p[c] = uint8_t((through * k + 127) / 255);
+        }
+        p[3] = 255;
+    }
+}
+
 struct RowSink {
     std::vector<uint8_t>* pixels;
     size_t stride;
@@ -214,12 +230,17 @@ std::optional<DecodedImage> decodeUnguarded(std::span<const uint8_t> data)
     if (!imageSizeIsSane(w, h))
         return std::nullopt;
     int orientation = exifOrientation(cinfo);
+    // libjpeg turns YCCK into CMYK but neither into RGB: that conversion is ours.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     std::vector<uint8_t> pixels;
     // Reserve only: rows are committed as they decode, so a lying header costs address space, not memory.
     pixels.reserve(w * h * 4);
     RowSink sink { &pixels, w * 4 };
-    if (!jpegDecompress(&cinfo, &decompressor.error(), nextRow, &sink) || pixels.size() != w * h * 4)
+    if (!jpegDecompress(&cinfo, &decompressor.error(), cmyk ? JCS_CMYK : JCS_EXT_RGBX, nextRow, &sink)
+        || pixels.size() != w * h * 4)
         return std::nullopt;
+    if (cmyk)
+        cmykToRGBX(pixels, cinfo.saw_Adobe_marker);
     auto image = CGImage::createWithPixels(w, h, PixelFormat::RGBX, w * 4, std::move(pixels));
     if (!image)
         return std::nullopt;

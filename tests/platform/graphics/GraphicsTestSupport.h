@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 // Reads the premultiplied BGRA pixel at (x, row) of a 32-bit context; row 0 is the first row in memory.
 inline std::array<uint8_t, 4> pixelAt(const CGContextRef& c, size_t x, size_t row)
@@ -32,4 +36,11 @@ inline CGImageRef makeCoordinateImage(size_t w, size_t h)
             p[3] = 255;
         }
     return CGImage::createWithPixels(w, h, qv::PixelFormat::BGRA, w * 4, std::move(bytes));
+}
+
+// A file made by tests/platform/graphics/images/make-images.sh.
+inline std::vector<uint8_t> imageFile(const std::string& name)
+{
+    std::ifstream file(std::string(QV_SOURCE_DIR) + "/tests/platform/graphics/images/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }

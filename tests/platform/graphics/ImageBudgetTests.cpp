@@ -8,19 +8,11 @@
 
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// Files made by tests/platform/graphics/images/make-images.sh.
-std::vector<uint8_t> imageFile(const std::string& name)
-{
-    std::ifstream file(std::string(QV_SOURCE_DIR) + "/tests/platform/graphics/images/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
 
 // A small JPEG whose frame header claims `width` x `height`; its data runs out long before that.
 std::vector<uint8_t> jpegClaiming(uint16_t width, uint16_t height)
@@ -41,8 +33,8 @@ TEST(ImageBudget, SizesAreMeasuredAgainstPixelsAndSides)
         size_t width, height;
         bool fits;
     };
-    const Case cases[] = { { 10000, 10000, true }, { 10000, 10001, false }, { 8064, 6048, true },
-        { 32767, 3051, true }, { 32768, 1, false }, { 1, 32768, false }, { 0, 5, false } };
+    const Case cases[] = { { 10000, 10000, true }, { 10000, 10001, false }, { 8064, 6048, true }, { 32767, 3051, true },
+        { 32768, 1, false }, { 1, 32768, false }, { 0, 5, false } };
     for (const auto& k : cases)
         EXPECT_EQ(qv::imageSizeIsSane(k.width, k.height), k.fits) << k.width << " x " << k.height;
     EXPECT_STREQ(qv::describeImageBudget(), "100 megapixels and 32767 pixels a side");
