@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSString.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qv {
@@ -112,9 +113,18 @@ private:
             size_t bytes = size_t(1) << info;
             if (!fits(at, bytes))
                 return std::nullopt;
-            // 16-byte integers carry the value in their low eight bytes.
-            uint64_t raw = bytes == 16 ? bigEndian(at + 8, 8) : bigEndian(at, bytes);
-            return Value(static_cast<int64_t>(raw));
+            if (bytes < 8)
+                return Value(static_cast<int64_t>(bigEndian(at, bytes))); // unsigned
+            if (bytes == 8)
+                return Value(static_cast<int64_t>(bigEndian(at, 8))); // signed
+            // 16 bytes: a 128-bit signed integer, written for unsigned values beyond 2^63. Only what 64 bits hold
+            // is read; a larger value is refused rather than read as another.
+            const uint64_t high = bigEndian(at, 8), low = bigEndian(at + 8, 8);
+            const bool fits
+                = (high == 0 && low <= uint64_t(INT64_MAX)) || (high == UINT64_MAX && low > uint64_t(INT64_MAX));
+            if (!fits)
+                return std::nullopt;
+            return Value(static_cast<int64_t>(low));
         }
         case 0x2: {
             if (info != 2 && info != 3)
@@ -139,6 +149,9 @@ private:
             uint64_t raw = bigEndian(at, 8);
             double seconds;
             std::memcpy(&seconds, &raw, sizeof seconds);
+            // Dates libplist cannot hold could never be written back: refused, as the XML reader refuses them.
+            if (!(seconds >= double(INT32_MIN) && seconds < double(INT32_MAX) + 1))
+                return std::nullopt;
             return Value::date(seconds);
         }
         case 0x4: {
