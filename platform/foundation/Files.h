@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/UniqueFd.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,5 +27,11 @@ std::vector<std::string> contentsOfDirectory(const std::string& devicePath);
 bool createDirectory(const std::string& devicePath, bool intermediates);
 // Removes a file or a folder with everything in it. Refuses the device root itself. False when nothing was there.
 bool removeItem(const std::string& devicePath);
+
+// Writers never follow a symbolic link out of the device root: the folder they write in is reached one name at a
+// time from the root, following links only to folders inside it, and a link at the target is replaced, not
+// followed. A folder for callers that make files in place (sockets, links, locks) with the *at() calls, reached
+// the same way; invalid when it is missing or lies outside the root.
+UniqueFd openDeviceFolder(const std::string& devicePath);
 
 } // namespace qv

@@ -122,28 +122,21 @@ public:
     RegistryLock()
     {
         const std::string registry(InstalledApps::kRegistryPath);
-        if (!createDirectory(stringByDeletingLastPathComponent(registry), true))
+        const std::string folderPath = stringByDeletingLastPathComponent(registry);
+        if (!createDirectory(folderPath, true))
             return;
-        const auto real = DevicePaths::resolve(registry + ".lock");
-        if (!real)
+        const auto folder = openDeviceFolder(folderPath);
+        if (!folder)
             return;
-        m_fd = ::open(real->c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        m_fd = UniqueFd(::openat(
+            *folder, (lastPathComponent(registry) + ".lock").c_str(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (m_fd && ::flock(*m_fd, LOCK_EX) != 0)
+            m_fd.reset();
     }
-    ~RegistryLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-    bool held() const { return m_fd >= 0; }
+    bool held() const { return bool(m_fd); }
 
 private:
-    int m_fd { -1 };
+    UniqueFd m_fd;
 };
 
 // `change` edits the apps and answers whether to write them back.
@@ -341,13 +334,13 @@ std::optional<std::string> InstalledApps::deliverDocumentData(
     const std::string inbox = target->inboxPath();
     if (!createDirectory(inbox, true))
         return std::nullopt;
-    const auto realInbox = DevicePaths::resolve(inbox);
-    if (!realInbox)
+    const auto folder = openDeviceFolder(inbox);
+    if (!folder)
         return std::nullopt;
     // Written under a private name first, then linked to the first free name: link() never replaces, so two
     // deliveries of the same name at once both keep their file.
-    const std::string staging = "/.delivery-" + makeUUIDString();
-    if (!writeFileAtomically(inbox + staging, std::vector<uint8_t>(bytes.begin(), bytes.end())))
+    const std::string staging = ".delivery-" + makeUUIDString();
+    if (!writeFileAtomically(inbox + "/" + staging, std::vector<uint8_t>(bytes.begin(), bytes.end())))
         return std::nullopt;
     const std::string stem = stringByDeletingPathExtension(*name);
     const std::string extension = pathExtension(*name);
@@ -356,12 +349,12 @@ std::optional<std::string> InstalledApps::deliverDocumentData(
         std::string candidate = attempt == 0 ? *name : stem + "-" + std::to_string(attempt);
         if (attempt > 0 && !extension.empty())
             candidate += "." + extension;
-        if (::link((*realInbox + staging).c_str(), (*realInbox + "/" + candidate).c_str()) == 0)
+        if (::linkat(*folder, staging.c_str(), *folder, candidate.c_str(), 0) == 0)
             delivered = inbox + "/" + candidate;
         else if (errno != EEXIST)
             break;
     }
-    ::unlink((*realInbox + staging).c_str());
+    ::unlinkat(*folder, staging.c_str(), 0);
     return delivered;
 }
 

@@ -26,53 +26,24 @@ constexpr std::string_view kSocketSuffix = ".sock";
 // One readable turn takes at most this many datagrams, so a flood cannot starve the rest of the loop.
 constexpr int kMaxDatagramsPerTurn = 256;
 
-class ScopedFd {
-public:
-    explicit ScopedFd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~ScopedFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd { -1 };
-};
-
-// Calls `use` with an address for the socket file at `realPath`. Deep device roots can make the path longer than
-// sun_path holds; the folder is then reached through its descriptor under /proc, which keeps the address short.
-template<class Use> bool withAddress(const std::string& realPath, Use use)
+// Calls `use` with the address of the socket file `name` in an open folder. The folder is reached through its
+// descriptor under /proc: the address stays short however deep the device root is, and it names exactly the folder
+// that was opened inside the root, whatever links were swapped in meanwhile.
+template<class Use> bool withAddress(int folder, const std::string& name, Use use)
 {
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    if (realPath.size() < sizeof address.sun_path) {
-        std::memcpy(address.sun_path, realPath.c_str(), realPath.size() + 1);
-        return use(reinterpret_cast<const sockaddr*>(&address), socklen_t(sizeof address));
-    }
-    const auto slash = realPath.rfind('/');
-    if (slash == std::string::npos)
+    const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+    if (path.size() >= sizeof address.sun_path)
         return false;
-    ScopedFd folder(::open(realPath.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return false;
-    const std::string shortPath = "/proc/self/fd/" + std::to_string(folder.get()) + realPath.substr(slash);
-    if (shortPath.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, shortPath.c_str(), shortPath.size() + 1);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return use(reinterpret_cast<const sockaddr*>(&address), socklen_t(sizeof address));
 }
 
-bool isSocketFile(const std::string& realPath)
+bool isSocketFile(int folder, const std::string& name)
 {
     struct stat info { };
-    return ::lstat(realPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(info.st_mode);
 }
 
 std::atomic<unsigned> g_socketCounter { 0 };
@@ -114,26 +85,25 @@ bool SocketNotifyTransport::send(const std::string& name)
 {
     if (!isValidName(name))
         return false;
-    const auto folder = DevicePaths::resolve(m_folder);
+    const auto folder = openDeviceFolder(m_folder);
     if (!folder)
-        return false;
-    ScopedFd sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (sender.get() < 0)
+        return !fileExists(m_folder); // no folder: nobody observes anything yet
+    UniqueFd sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!sender)
         return false;
     for (const auto& entry : contentsOfDirectory(m_folder)) {
         if (!hasSuffix(entry, kSocketSuffix))
             continue;
-        const std::string path = *folder + "/" + entry;
         int error = 0;
-        const bool reached = withAddress(path, [&](const sockaddr* address, socklen_t length) {
-            if (::sendto(sender.get(), name.data(), name.size(), MSG_DONTWAIT | MSG_NOSIGNAL, address, length) >= 0)
+        const bool reached = withAddress(*folder, entry, [&](const sockaddr* address, socklen_t length) {
+            if (::sendto(*sender, name.data(), name.size(), MSG_DONTWAIT | MSG_NOSIGNAL, address, length) >= 0)
                 return true;
             error = errno;
             return false;
         });
         // Nobody is bound to the socket any more: its process ended without cleaning up.
-        if (!reached && error == ECONNREFUSED && isSocketFile(path))
-            ::unlink(path.c_str());
+        if (!reached && error == ECONNREFUSED && isSocketFile(*folder, entry))
+            ::unlinkat(*folder, entry.c_str(), 0);
         // EAGAIN (a receiver that stopped reading) drops the post for that receiver only.
     }
     return true;
@@ -167,23 +137,26 @@ bool SocketNotifyTransport::openSocketLocked()
 {
     if (!createDirectory(m_folder, true))
         return false;
-    const auto folder = DevicePaths::resolve(m_folder);
-    if (!folder)
+    auto folder = openDeviceFolder(m_folder);
+    const auto folderPath = DevicePaths::resolve(m_folder);
+    if (!folder || !folderPath)
         return false;
-    ScopedFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0)
+    UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd)
         return false;
-    const std::string path = *folder + "/" + std::to_string(::getpid()) + "-"
-        + std::to_string(g_socketCounter.fetch_add(1) + 1) + std::string(kSocketSuffix);
+    const std::string name = std::to_string(::getpid()) + "-" + std::to_string(g_socketCounter.fetch_add(1) + 1)
+        + std::string(kSocketSuffix);
     // A file of that name belongs to an earlier process that had our pid.
-    if (isSocketFile(path))
-        ::unlink(path.c_str());
+    if (isSocketFile(*folder, name))
+        ::unlinkat(*folder, name.c_str(), 0);
     const bool bound = withAddress(
-        path, [&](const sockaddr* address, socklen_t length) { return ::bind(fd.get(), address, length) == 0; });
+        *folder, name, [&](const sockaddr* address, socklen_t length) { return ::bind(*fd, address, length) == 0; });
     if (!bound)
         return false;
     m_fd = fd.release();
-    m_socketPath = path;
+    m_folderFd = std::move(folder);
+    m_socketName = name;
+    m_socketPath = *folderPath + "/" + name;
     m_source = RunLoop::main().addFileDescriptor(m_fd, [this](int readable) { readAvailable(readable); });
     return true;
 }
@@ -194,9 +167,11 @@ void SocketNotifyTransport::closeSocketLocked()
         return;
     RunLoop::main().removeFileDescriptor(m_source);
     ::close(m_fd);
-    ::unlink(m_socketPath.c_str());
+    ::unlinkat(*m_folderFd, m_socketName.c_str(), 0);
     m_fd = -1;
     m_source = 0;
+    m_folderFd.reset();
+    m_socketName.clear();
     m_socketPath.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/DarwinNotifyCenter.h"
+#include "platform/foundation/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,9 @@ private:
     std::set<std::string> m_observed;
     int m_fd { -1 };
     uint64_t m_source { 0 };
+    // The folder the socket was bound in, opened inside the device root, and the socket's name there.
+    UniqueFd m_folderFd;
+    std::string m_socketName;
     std::string m_socketPath;
 };
 

@@ -93,6 +93,32 @@ TEST_F(DarwinNotifyTest, SocketsOfEndedProcessesAreRemovedAndOtherFilesKept)
     EXPECT_TRUE(std::filesystem::exists(real("/var/run/notify/notes.sock")));
 }
 
+TEST_F(DarwinNotifyTest, AFolderLinkedOutOfTheRootIsNeitherListenedInNorPostedTo)
+{
+    TempDeviceRoot outside({ .deviceRoot = false });
+    ASSERT_TRUE(qv::createDirectory("/var/run", true));
+    ASSERT_EQ(::symlink(outside.path().c_str(), real("/var/run/notify").c_str()), 0);
+    // A socket outside that a post must not reach.
+    const std::string foreign = outside.real("/1-1.sock");
+    UniqueFd receiver(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", foreign.c_str());
+    ASSERT_EQ(::bind(*receiver, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    std::vector<std::string> received;
+    SocketNotifyTransport transport(std::string(SocketNotifyTransport::kDefaultFolder), recorder(received));
+    transport.startObserving("com.example.changed");
+    EXPECT_TRUE(transport.socketPath().empty());
+    EXPECT_FALSE(transport.send("com.example.changed"));
+    char buffer[64];
+    EXPECT_LT(::recv(*receiver, buffer, sizeof buffer, 0), 0) << "the post reached a socket outside the root";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(outside.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> { "1-1.sock" }) << "no socket of ours was made outside";
+}
+
 TEST_F(DarwinNotifyTest, CenterObserversAddedBeforeTheLoopRunsGetThePostOnceAndStopCleansUp)
 {
     qv::useCrossProcessDarwinNotify();

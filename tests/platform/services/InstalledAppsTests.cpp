@@ -5,6 +5,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include <csignal>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,24 @@ TEST_F(InstalledAppsTest, DeliveredDocumentsLandInTheInboxUnderUniqueNames)
     EXPECT_EQ(
         InstalledApps::deliverDocumentData("com.example.photoviewer", "../../x.png", { &byte, 1 }), inbox + "/x.png")
         << "only the last part of a name counts";
+}
+
+TEST_F(InstalledAppsTest, DeliveriesAndTheRegistryLockStayInsideTheRoot)
+{
+    TempDeviceRoot outside({ .deviceRoot = false });
+    const std::string documents = "/var/mobile/Applications/com.example.photoviewer/Documents";
+    ASSERT_TRUE(qv::createDirectory(documents, true));
+    qv::removeItem(documents + "/Inbox");
+    ASSERT_EQ(::symlink(outside.path().c_str(), real(documents + "/Inbox").c_str()), 0);
+    const uint8_t byte = 9;
+    EXPECT_FALSE(InstalledApps::deliverDocumentData("com.example.photoviewer", "x.png", { &byte, 1 }));
+
+    // The lock file beside the registry is a link out of the root: it is neither created nor locked there.
+    const std::string lock = std::string(InstalledApps::kRegistryPath) + ".lock";
+    qv::removeItem(lock);
+    ASSERT_EQ(::symlink(outside.real("/registry.lock").c_str(), real(lock).c_str()), 0);
+    EXPECT_FALSE(InstalledApps::registerApp(makeApp("com.example.extra", { "extra" })));
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << "nothing was written outside the device root";
 }
 
 TEST_F(InstalledAppsTest, InvalidRegistrationsChangeNothing)
