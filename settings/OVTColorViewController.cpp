@@ -1,8 +1,8 @@
 #include "settings/OVTColorViewController.h"
 
 #include "platform/foundation/DarwinNotifyCenter.h"
-#include "platform/foundation/Files.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PreferencesWriter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/services/PSListController.h"
@@ -20,11 +20,9 @@ namespace {
 constexpr const char* kCropKey = "cropToCircle_key";
 constexpr const char* kFixColorText = "#1d2225";
 
-void storeDictionary(const Value& dictionary, const std::string& path)
+bool store(const std::string& path, const std::string& key, Value value)
 {
-    // The first write on a fresh device has no preferences folder yet.
-    qv::createDirectory("/User/Library/Preferences", true);
-    qv::writeToFile(dictionary, path);
+    return qv::PreferencesWriter::setValue(path, key, std::move(value)) == qv::PreferencesWriter::Result::Written;
 }
 
 } // namespace
@@ -113,12 +111,9 @@ void OVTColorViewController::viewWillAppear(bool animated)
         const std::string text = qv::hexStringFromColor(m_fixColor).value_or("#1D2225");
         m_colorChip->setBackgroundColor(qv::colorFromHexString(text));
         root->setBackgroundColor(m_fixColor);
-        // A file that exists but is not a dictionary is left alone rather than replaced.
-        if (path && !m_cellKey.empty() && (stored || !qv::fileExists(*path))) {
-            Value dictionary = stored && stored->isDictionary() ? *stored : Value::dictionary();
-            dictionary.set(m_cellKey, Value(text));
-            storeDictionary(dictionary, *path);
-        }
+        // The writer leaves a file that exists but is not a dictionary alone rather than replace it.
+        if (path && !m_cellKey.empty())
+            store(*path, m_cellKey, Value(text));
     }
 
     if (auto navigation = navigationController())
@@ -159,21 +154,13 @@ void OVTColorViewController::colorWheelSelectionChanged(OVTColorWheelView& wheel
     const auto text = qv::hexStringFromColor(color);
     if (!path || !text || m_cellKey.empty())
         return;
-    Value dictionary = Value::dictionary();
-    if (qv::fileExists(*path)) {
-        auto existing = qv::dictionaryWithContentsOfFile(*path);
-        if (!existing || !existing->isDictionary()) {
-            // Writing now would throw away every other setting of the unreadable file.
-            NSLog("Colors: %s cannot be read; the colour is not saved", path->c_str());
-            return;
-        }
-        dictionary = std::move(*existing);
-    }
-    const std::optional<std::string> before
-        = dictionary[m_cellKey].isString() ? dictionary[m_cellKey].asString() : std::nullopt;
-    dictionary.set(m_cellKey, Value(*text));
-    storeDictionary(dictionary, *path);
-    if (m_callNotification && before != text)
+    std::optional<std::string> before;
+    const auto written = qv::PreferencesWriter::update(*path, [&](Value& dictionary) {
+        before = dictionary[m_cellKey].isString() ? dictionary[m_cellKey].asString() : std::nullopt;
+        dictionary.set(m_cellKey, Value(*text));
+        return true;
+    });
+    if (written == qv::PreferencesWriter::Result::Written && m_callNotification && before != text)
         qv::DarwinNotifyCenter::shared().post(*m_callNotification);
 }
 
@@ -182,16 +169,13 @@ void OVTColorViewController::refreshType()
     if (!m_colorPicker)
         return;
     const auto path = preferencesPath();
-    std::optional<Value> dictionary = path ? qv::dictionaryWithContentsOfFile(*path) : std::nullopt;
+    const bool fileWasThere = path && qv::dictionaryWithContentsOfFile(*path).has_value();
     const bool crop = !m_colorPicker->cropToCircle();
     m_colorPicker->setCropToCircle(crop);
-    // The dictionary was read before the toggle stored the wheel's colour; re-read so that colour is kept.
-    if (path && dictionary && dictionary->isDictionary()) {
-        if (auto fresh = qv::dictionaryWithContentsOfFile(*path); fresh && fresh->isDictionary())
-            dictionary = std::move(fresh);
-        dictionary->set(kCropKey, Value(crop));
-        storeDictionary(*dictionary, *path);
-    }
+    // Only the flag is written, over the file as it is now, so the colour the toggle just stored is kept. A
+    // missing file gets no flag.
+    if (fileWasThere)
+        store(*path, kCropKey, Value(crop));
 }
 
 void OVTColorViewController::moreOptions()

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/DarwinNotifyCenter.h"
 #include "platform/foundation/DeviceSettings.h"
-#include "platform/foundation/Files.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PreferencesWriter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
@@ -155,21 +155,16 @@ void Quillora8PrefsListController::setPreferenceValue(Value value, std::shared_p
     auto key = specifier ? specifier->propertyForKey("key").asString() : std::nullopt;
     if (!key || key->empty() || value.isNull())
         return;
-    Value dictionary = Value::dictionary();
-    if (qv::fileExists(kPreferencesPath)) {
-        auto existing = qv::dictionaryWithContentsOfFile(kPreferencesPath);
-        if (!existing || !existing->isDictionary()) {
-            // Rewriting it from nothing would switch every other setting off.
-            NSLog("Preferences: %s cannot be read; the change is not saved", kPreferencesPath);
-            return;
-        }
-        dictionary = std::move(*existing);
-    }
-    dictionary.set(*key, value);
-    if (auto saveKey = specifier->propertyForKey("saveKey").asString(); saveKey && !saveKey->empty())
-        dictionary.set(*saveKey, value);
-    qv::createDirectory("/User/Library/Preferences", true);
-    qv::writeToFile(dictionary, kPreferencesPath);
+    const auto saveKey = specifier->propertyForKey("saveKey").asString();
+    const auto written = qv::PreferencesWriter::update(kPreferencesPath, [&](Value& dictionary) {
+        dictionary.set(*key, value);
+        if (saveKey && !saveKey->empty())
+            dictionary.set(*saveKey, value);
+        return true;
+    });
+    // Announcing a change that never reached the file would have every host reload the old values.
+    if (written != qv::PreferencesWriter::Result::Written)
+        return;
     if (auto name = specifier->propertyForKey("PostNotification").asString(); name && !name->empty())
         qv::DarwinNotifyCenter::shared().post(*name);
 }

@@ -1,6 +1,7 @@
 #include "editor/framework/QVPreferences.h"
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/PreferencesWriter.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cmath>
@@ -44,17 +45,37 @@ std::string QVPreferences::hexColorString(double red, double green, double blue)
     return text;
 }
 
+namespace {
+
+QVPreferences::WriteResult resultOf(qv::PreferencesWriter::Result result)
+{
+    switch (result) {
+    case qv::PreferencesWriter::Result::Written:
+        return QVPreferences::WriteResult::Written;
+    case qv::PreferencesWriter::Result::Unchanged:
+        return QVPreferences::WriteResult::Unchanged;
+    case qv::PreferencesWriter::Result::Unreadable:
+        return QVPreferences::WriteResult::Unreadable;
+    case qv::PreferencesWriter::Result::Failed:
+        break;
+    }
+    return QVPreferences::WriteResult::Failed;
+}
+
+} // namespace
+
 QVPreferences::WriteResult QVPreferences::update(
     const std::function<void(Value&)>& change, UnreadableFile unreadable, const std::string& path)
 {
-    Contents contents = read(path);
-    if (contents.state == FileState::Unreadable && unreadable == UnreadableFile::Keep)
-        return WriteResult::Unreadable;
-    if (change)
-        change(contents.dictionary);
-    if (!contents.dictionary.isDictionary())
-        contents.dictionary = Value::dictionary();
-    return qv::writeToFile(contents.dictionary, path) ? WriteResult::Written : WriteResult::Failed;
+    return resultOf(qv::PreferencesWriter::update(
+        path,
+        [&](Value& dictionary) {
+            if (change)
+                change(dictionary);
+            return true;
+        },
+        unreadable == UnreadableFile::Replace ? qv::PreferencesWriter::UnreadableFile::Replace
+                                              : qv::PreferencesWriter::UnreadableFile::Keep));
 }
 
 QVPreferences::WriteResult QVPreferences::setValue(
@@ -65,17 +86,14 @@ QVPreferences::WriteResult QVPreferences::setValue(
 
 QVPreferences::WriteResult QVPreferences::addMissingColorDefaults(const std::string& path)
 {
-    Contents contents = read(path);
-    if (contents.state == FileState::Unreadable)
-        return WriteResult::Unreadable;
-    bool changed = false;
-    for (auto& [key, text] : kColorDefaults) {
-        if (!contents.dictionary[key].isString()) {
-            contents.dictionary.set(key, text);
-            changed = true;
+    return resultOf(qv::PreferencesWriter::update(path, [](Value& dictionary) {
+        bool changed = false;
+        for (auto& [key, text] : kColorDefaults) {
+            if (!dictionary[key].isString()) {
+                dictionary.set(key, text);
+                changed = true;
+            }
         }
-    }
-    if (!changed)
-        return WriteResult::Unchanged;
-    return qv::writeToFile(contents.dictionary, path) ? WriteResult::Written : WriteResult::Failed;
+        return changed;
+    }));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/PreferencesWriter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -150,12 +151,16 @@ bool installDeviceRoot(const std::string& root, std::string& error)
         return false;
     }
 
-    if (!fileExists(kPreferencesPath)) {
-        createDirectory("/User/Library/Preferences", true);
-        if (!writeToFile(defaultPreferences(), kPreferencesPath)) {
-            error = "cannot write the preferences";
+    // A person's preferences are kept; only a device without any gets the first-use ones.
+    const auto preferences = PreferencesWriter::update(kPreferencesPath, [](Value& dictionary) {
+        if (dictionary.count() > 0)
             return false;
-        }
+        dictionary = defaultPreferences();
+        return true;
+    });
+    if (preferences == PreferencesWriter::Result::Failed) {
+        error = "cannot write the preferences";
+        return false;
     }
     if (!InstalledApps::seedDemoRegistry()) {
         error = "cannot register the demo apps";

@@ -4,6 +4,7 @@
 #include "platform/foundation/DarwinNotifyCenter.h"
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/PreferencesWriter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/SocketNotifyTransport.h"
@@ -181,6 +182,15 @@ void postChanged(const std::string& name)
     qv::DarwinNotifyCenter::shared().post(name);
 }
 
+Value valueFromText(const std::string& text)
+{
+    if (text == "true" || text == "YES" || text == "yes" || text == "1")
+        return Value(true);
+    if (text == "false" || text == "NO" || text == "no" || text == "0")
+        return Value(false);
+    return Value(text);
+}
+
 int prefs(const Arguments& args)
 {
     DevicePaths::setRoot(args.root);
@@ -189,37 +199,36 @@ int prefs(const Arguments& args)
     const bool set = rest.size() == 3 && rest[0] == "set";
     if (!get && !set)
         return usage();
+    if (set) {
+        switch (qv::PreferencesWriter::setValue(kPreferencesPath, rest[1], valueFromText(rest[2]))) {
+        case qv::PreferencesWriter::Result::Written:
+        case qv::PreferencesWriter::Result::Unchanged:
+            postChanged(kPreferencesChanged);
+            return 0;
+        case qv::PreferencesWriter::Result::Unreadable:
+            std::fprintf(stderr, "quillora: the preferences file cannot be read; it is left alone\n");
+            return 1;
+        case qv::PreferencesWriter::Result::Failed:
+            break;
+        }
+        std::fprintf(stderr, "quillora: the preferences file cannot be written\n");
+        return 1;
+    }
     Value preferences = Value::dictionary();
     if (qv::fileExists(kPreferencesPath)) {
         auto read = qv::dictionaryWithContentsOfFile(kPreferencesPath);
         if (!read) {
-            std::fprintf(stderr, "quillora: the preferences file cannot be read; it is left alone\n");
+            std::fprintf(stderr, "quillora: the preferences file cannot be read\n");
             return 1;
         }
         preferences = std::move(*read);
     }
-    if (get) {
-        const Value& value = preferences[rest[1]];
-        if (value.isNull()) {
-            std::fprintf(stderr, "quillora: %s is not set\n", rest[1].c_str());
-            return 1;
-        }
-        std::printf("%s\n", describeValue(value).c_str());
-        return 0;
-    }
-    const std::string& text = rest[2];
-    if (text == "true" || text == "YES" || text == "yes" || text == "1")
-        preferences.set(rest[1], Value(true));
-    else if (text == "false" || text == "NO" || text == "no" || text == "0")
-        preferences.set(rest[1], Value(false));
-    else
-        preferences.set(rest[1], Value(text));
-    qv::createDirectory("/User/Library/Preferences", true);
-    if (!qv::writeToFile(preferences, kPreferencesPath)) {
-        std::fprintf(stderr, "quillora: the preferences file cannot be written\n");
+    const Value& value = preferences[rest[1]];
+    if (value.isNull()) {
+        std::fprintf(stderr, "quillora: %s is not set\n", rest[1].c_str());
         return 1;
     }
-    postChanged(kPreferencesChanged);
+    std::printf("%s\n", describeValue(value).c_str());
     return 0;
 }
 

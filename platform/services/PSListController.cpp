@@ -1,8 +1,8 @@
 #include "platform/services/PSListController.h"
 
 #include "platform/foundation/CFNotificationCenter.h"
-#include "platform/foundation/Files.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PreferencesWriter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCMessage.h"
@@ -93,22 +93,8 @@ bool PSListController::writePreferenceValue(const Value& value, const PSSpecifie
     auto path = domain ? preferencesPathForDomain(*domain) : std::nullopt;
     if (!path || !key || key->empty())
         return false;
-    Value dictionary = Value::dictionary();
-    if (qv::fileExists(*path)) {
-        auto existing = qv::dictionaryWithContentsOfFile(*path);
-        if (!existing) {
-            // Replacing it would throw away every other setting.
-            NSLog("Preferences: %s cannot be read; the change is not saved", path->c_str());
-            return false;
-        }
-        dictionary = std::move(*existing);
-    }
-    if (value.isNull())
-        dictionary.remove(*key);
-    else
-        dictionary.set(*key, value);
-    qv::createDirectory("/User/Library/Preferences", true);
-    if (!qv::writeToFile(dictionary, *path))
+    // A change that did not reach the file is not announced: observers would reload the old values.
+    if (qv::PreferencesWriter::setValue(*path, *key, value) != qv::PreferencesWriter::Result::Written)
         return false;
     if (auto name = specifier.propertyForKey("PostNotification").asString(); name && !name->empty())
         CFNotificationCenterPostNotification(

@@ -36,9 +36,10 @@ public:
     void reloadSpecifiers();
 
     // The standard getter and setter, over the row's "defaults" domain and "key". Reading answers the stored
-    // value, else the row's "default" property, else null. Writing stores the whole dictionary atomically with
-    // the one key changed (null removes it), then posts the row's "PostNotification" on the Darwin notify
-    // center. A file that exists but cannot be read is never overwritten; answers whether the value was stored.
+    // value, else the row's "default" property, else null. Writing goes through the one preferences writer (the
+    // whole dictionary, atomically, under the cross-process lock, with the one key changed; null removes it),
+    // then posts the row's "PostNotification" on the Darwin notify center. A file that exists but cannot be read
+    // is never overwritten, and a write that failed posts nothing; answers whether the value was stored.
     virtual Value readPreferenceValue(std::shared_ptr<PSSpecifier> specifier);
     virtual void setPreferenceValue(Value value, std::shared_ptr<PSSpecifier> specifier);
     static bool writePreferenceValue(const Value& value, const PSSpecifier& specifier);

@@ -128,6 +128,8 @@ TEST_F(PrefsListTest, FirstFlipCreatesTheFileAndAnUnreadableOneIsKept)
     std::ifstream in(m_root.real(kPrefsFile));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<plist><dict><key>");
     EXPECT_TRUE(list->valueForSpecifier(rowWithKey(*list, "DRAW")).isNull());
+    // Nothing reached the file, so nothing is announced.
+    EXPECT_EQ(takePosts(), 0);
 }
 
 TEST_F(PrefsListTest, ColourRowOpensTheColourScreenForItsKey)
