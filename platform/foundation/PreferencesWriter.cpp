@@ -28,8 +28,8 @@ UniqueFd lockSideFile(const std::string& devicePath)
         return {};
     // Writers hold the lock for one read and one write; a holder that takes seconds is stuck, and a settings
     // change must not hang the screen behind it.
-    const auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::duration<double>(PreferencesWriter::kLockTimeoutSeconds);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::duration<double>(PreferencesWriter::kLockTimeoutSeconds);
     auto pause = std::chrono::microseconds(200);
     while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)

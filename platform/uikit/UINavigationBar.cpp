@@ -387,7 +387,4 @@ void UINavigationBar::layoutSubviews()
     placeItemViews();
 }
 
-// Item buttons take the tint when they are made.
-void UINavigationBar::tintColorDidChange() { rebuildItemViews(); }
-
 void UINavigationBar::barItemDidChange() { rebuildItemViews(); }

@@ -94,7 +94,6 @@ public:
 
     CGSize sizeThatFits(CGSize size) const override;
     void layoutSubviews() override;
-    void tintColorDidChange() override;
     void barItemDidChange() override;
 
 private:

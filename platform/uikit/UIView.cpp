@@ -121,7 +121,29 @@ std::shared_ptr<UIColor> UIView::tintColor() const
 void UIView::setTintColor(std::shared_ptr<UIColor> color)
 {
     m_tintColor = std::move(color);
+    propagateTintColorDidChange();
+}
+
+void UIView::propagateTintColorDidChange()
+{
     tintColorDidChange();
+    if (overridesDrawRect())
+        setNeedsDisplay();
+    auto subviews = m_subviews;
+    for (auto& subview : subviews) {
+        if (!subview->m_tintColor)
+            subview->propagateTintColorDidChange();
+    }
+}
+
+void UIView::inheritedTintMayHaveChanged(const std::shared_ptr<UIColor>& before)
+{
+    if (m_tintColor)
+        return;
+    const auto after = tintColor();
+    if (after == before || (after && after->isEqual(before)))
+        return;
+    propagateTintColorDidChange();
 }
 
 void UIView::layerBoundsSizeDidChange(CALayer&, CGSize oldSize)
@@ -234,6 +256,7 @@ void UIView::attach(const std::shared_ptr<UIView>& view, size_t index)
         return;
     auto keep = view;
     auto oldSuperview = view->superview();
+    const auto oldTint = view->tintColor();
     auto oldWindow = view->window();
     auto newWindow = window();
     bool sameSuperview = oldSuperview.get() == this;
@@ -259,6 +282,7 @@ void UIView::attach(const std::shared_ptr<UIView>& view, size_t index)
     if (oldWindow != newWindow)
         view->propagateDidMoveToWindow();
     if (!sameSuperview) {
+        view->inheritedTintMayHaveChanged(oldTint);
         view->didMoveToSuperview();
         didAddSubview(view.get());
     }
@@ -318,6 +342,7 @@ void UIView::removeFromSuperview()
         return;
     auto keep = sharedAs<UIView>();
     auto oldWindow = window();
+    const auto oldTint = tintColor();
     willMoveToSuperview(nullptr);
     if (oldWindow)
         propagateWillMoveToWindow(nullptr);
@@ -329,6 +354,7 @@ void UIView::removeFromSuperview()
     cancelAnimationsInTree();
     if (oldWindow)
         propagateDidMoveToWindow();
+    inheritedTintMayHaveChanged(oldTint);
     didMoveToSuperview();
 }
 

@@ -88,6 +88,9 @@ public:
     void setOpaque(bool opaque) { m_layer->setOpaque(opaque); }
     UIViewContentMode contentMode() const { return m_contentMode; }
     virtual void setContentMode(UIViewContentMode mode);
+    // The own tint, else the nearest ancestor's, else the system blue. Setting it, or a move that changes what a
+    // view inherits, calls tintColorDidChange on the view and every descendant that inherits it (and redraws
+    // the ones that draw themselves), so controls made before they joined a tinted bar follow its tint.
     std::shared_ptr<UIColor> tintColor() const;
     void setTintColor(std::shared_ptr<UIColor> color);
     virtual void tintColorDidChange() { }
@@ -224,6 +227,9 @@ private:
     void resizeWithOldSuperviewSize(CGSize oldSize);
     void propagateWillMoveToWindow(UIWindow* window);
     void propagateDidMoveToWindow();
+    void propagateTintColorDidChange();
+    // After a move: tells the moved view's inheriting tree when the tint it inherits is another colour now.
+    void inheritedTintMayHaveChanged(const std::shared_ptr<UIColor>& before);
     void cancelAnimationsInTree();
 
     std::shared_ptr<CALayer> m_layer;

@@ -463,6 +463,56 @@ TEST_F(EditorScreen, BarsAndTilesTakeThePreferenceColoursOnlyWhenEnabled)
     EXPECT_EQ(rgb(tiles().front()->titleLabel()->textColor()), (std::vector<int> { 0, 0, 0 }));
 }
 
+// Strongly red and strongly blue pixels under a text (the glyphs of a bar button's title).
+struct Ink {
+    int red { 0 };
+    int blue { 0 };
+};
+
+TEST_F(EditorScreen, BarButtonsTakeTheItemsColourOnTheBarAndWhileAToolRuns)
+{
+    Value preferences = Value::dictionary();
+    preferences.set(QVPreferences::kEnableColors, true);
+    preferences.set(QVPreferences::kNavigationBar, "#FFFFFF");
+    preferences.set(QVPreferences::kNaviItemsTint, "#FF0000");
+    writePreferences(preferences);
+    auto inkUnder = [&](const char* text) {
+        Ink ink;
+        auto found = driver->findFirstText(text);
+        EXPECT_TRUE(found) << text;
+        if (!found)
+            return ink;
+        auto screen = device->renderScreen();
+        const CGRect r = found->rect;
+        const CGFloat scale = screen.scale();
+        const int left = int(r.origin.x * scale), right = int(CGRectGetMaxX(r) * scale);
+        const int top = int(r.origin.y * scale), bottom = int(CGRectGetMaxY(r) * scale);
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                auto p = screen.pixel(x, y);
+                if (!p)
+                    continue;
+                ink.red += p->r > 160 && p->g < 100 && p->b < 100;
+                ink.blue += p->b > 160 && p->r < 100;
+            }
+        }
+        return ink;
+    };
+    startScriptedTool(solidImage(60, 80, 200, 200, 200));
+    for (const char* text : { "Back", "OK" }) {
+        const Ink ink = inkUnder(text);
+        EXPECT_GT(ink.red, 10) << text;
+        EXPECT_EQ(ink.blue, 0) << text;
+    }
+    ASSERT_TRUE(driver->tapText("Back"));
+    device->advance(0.5);
+    for (const char* text : { "Cancel", "Done" }) {
+        const Ink ink = inkUnder(text);
+        EXPECT_GT(ink.red, 10) << text;
+        EXPECT_EQ(ink.blue, 0) << text;
+    }
+}
+
 TEST_F(EditorScreen, WithoutColoursTheBarsKeepThePlatformLook)
 {
     Value preferences = Value::dictionary();

@@ -6,6 +6,10 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 
+#include <array>
+#include <cmath>
+#include <functional>
+
 using namespace controls_test;
 
 TEST(UIButtonState, ValuesFallBackToTheNormalState)
@@ -156,4 +160,46 @@ TEST_F(UIKitTest, ButtonInsideAViewWithATapRecogniserStillGetsItsTap)
     EXPECT_EQ(panelTaps, 0);
     fingers->tap({ 150, 150 });
     EXPECT_EQ(panelTaps, 1) << "the panel's own area still takes its taps";
+}
+
+// A system button's title colour follows the tint it inherits now, whenever the tint came or went.
+TEST(UIButtonTint, FollowsTheTintOfItsAncestorsAfterItWasMade)
+{
+    auto hex = [](const UIButton& button) {
+        CGFloat r = -1, g = -1, b = -1, a = -1;
+        button.titleLabel()->textColor()->getRed(&r, &g, &b, &a);
+        return std::array<long, 3> { std::lround(r * 255), std::lround(g * 255), std::lround(b * 255) };
+    };
+    const std::array<long, 3> systemBlue { 0, 122, 255 }, red { 255, 0, 0 }, green { 0, 255, 0 };
+    auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 320, 44));
+    auto holder = std::make_shared<UIView>(CGRectMake(0, 0, 100, 44));
+    bar->addSubview(holder);
+    auto button = UIButton::buttonWithType(UIButtonType::System);
+    button->setTitle("Done", UIControlStateNormal);
+    auto own = UIButton::buttonWithType(UIButtonType::System);
+    own->setTitle("Own", UIControlStateNormal);
+    own->setTintColor(UIColor::greenColor());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::array<long, 3> button, own;
+    };
+    const Step steps[] = {
+        { "made apart", [] {}, systemBlue, green },
+        { "joined an untinted tree",
+            [&] {
+                holder->addSubview(button);
+                holder->addSubview(own);
+            },
+            systemBlue, green },
+        { "the bar took a tint", [&] { bar->setTintColor(UIColor::redColor()); }, red, green },
+        { "left the tree", [&] { button->removeFromSuperview(); }, systemBlue, green },
+        { "made, then added", [&] { holder->addSubview(button); }, red, green },
+        { "the tint went", [&] { bar->setTintColor(nullptr); }, systemBlue, green },
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(hex(*button), step.button) << step.what;
+        EXPECT_EQ(hex(*own), step.own) << step.what;
+    }
 }
