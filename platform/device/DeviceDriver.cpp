@@ -277,6 +277,7 @@ std::string DeviceDriver::dumpTree() const
               Json j;
               j["class"] = NSStringFromClass(view->getClass());
               j["frame"] = rectJson(screenRectOf(*view, window, view->bounds()));
+              j["localFrame"] = rectJson(view->frame());
               j["alpha"] = clean(view->alpha());
               auto texts = ViewTextSources::shared().textsOf(*view);
               if (texts.size() == 1)

@@ -74,10 +74,11 @@ public:
     bool type(std::string_view text, std::string* error = nullptr);
     void wait(double seconds);
 
-    // The view tree as JSON: {"screen": {...}, "windows": [node...]}; a node holds "class", "frame" (screen
-    // points, [x, y, width, height]), "alpha", optional "text"/"texts", "accessibilityLabel",
-    // "accessibilityIdentifier", "image" ([width, height] in points) and "children". Hidden views are left out;
-    // views scrolled off the screen are kept.
+    // The view tree as JSON: {"screen": {...}, "windows": [node...]}; a node holds "class", "frame" (where the
+    // view lies on the screen: absolute points after every transform and scroll offset, [x, y, width, height]),
+    // "localFrame" (its own frame, in its superview's coordinates), "alpha", optional "text"/"texts",
+    // "accessibilityLabel", "accessibilityIdentifier", "image" ([width, height] in points) and "children". Hidden views
+    // are left out; views scrolled off the screen are kept.
     std::string dumpTree() const;
 
 private:

@@ -233,6 +233,23 @@ std::optional<ScriptCommand> DeviceScript::parseLine(std::string_view line, int 
         command.kind = ScriptCommand::Kind::Expect;
         if (!text("expect \"text\""))
             return fail(why);
+    } else if (name == "wait-text" || name == "wait-notification") {
+        const bool forText = name == "wait-text";
+        command.kind = forText ? ScriptCommand::Kind::WaitText : ScriptCommand::Kind::WaitNotification;
+        const std::string usage = forText ? "wait-text \"text\" [SECONDS]" : "wait-notification NAME [SECONDS]";
+        if (args.empty() || args.size() > 2 || args[0].text.empty())
+            return fail("expected " + usage);
+        command.text = args[0].text;
+        double seconds = kDefaultWaitSeconds;
+        if (args.size() == 2) {
+            auto value = number(args[1]);
+            if (!value)
+                return fail("\"" + args[1].text + "\" is not a number (expected " + usage + ")");
+            seconds = *value;
+        }
+        if (seconds < 0 || seconds > kMaximumSeconds)
+            return fail("the time must lie between 0 and 3600 seconds");
+        command.numbers.push_back(seconds);
     } else {
         return fail("unknown command \"" + name + "\"");
     }

@@ -9,12 +9,26 @@ namespace qv {
 
 // One command of a device script.
 struct ScriptCommand {
-    enum class Kind { TapText, TapPoint, Drag, Pinch, Rotate, Type, Wait, Screenshot, Dump, Expect };
+    enum class Kind {
+        TapText,
+        TapPoint,
+        Drag,
+        Pinch,
+        Rotate,
+        Type,
+        Wait,
+        Screenshot,
+        Dump,
+        Expect,
+        WaitText,
+        WaitNotification,
+    };
     Kind kind { Kind::Wait };
-    // The text of TapText, Type and Expect; the file name of Screenshot and Dump.
+    // The text of TapText, Type, Expect and WaitText; the file name of Screenshot and Dump; the notification name
+    // of WaitNotification.
     std::string text;
     // TapPoint: x y. Drag: x1 y1 x2 y2 duration. Pinch: x y scale duration. Rotate: x y radians duration.
-    // Wait: seconds.
+    // Wait: seconds. WaitText, WaitNotification: the longest wait in seconds.
     std::vector<double> numbers;
     int line { 0 };
     std::string source;
@@ -35,9 +49,13 @@ struct ScriptError {
 //   pinch X Y SCALE [SECONDS]                   rotate X Y RADIANS [SECONDS]
 //   type "text"             wait SECONDS        expect "text"
 //   screenshot NAME         dump NAME           (NAME: letters, digits, ".", "_", "-")
+//   wait-text "text" [SECONDS]                  until a visible view shows the text (default 10 seconds)
+//   wait-notification NAME [SECONDS]            until the Darwin notification has been delivered to this process
+//                                               (each line takes one delivery since the script started)
 class DeviceScript {
 public:
     static constexpr double kDefaultGestureSeconds = 0.25;
+    static constexpr double kDefaultWaitSeconds = 10;
     static constexpr double kMaximumSeconds = 3600;
 
     struct Parsed {

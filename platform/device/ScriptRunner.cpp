@@ -2,6 +2,8 @@
 
 #include "platform/device/Device.h"
 #include "platform/device/DeviceDriver.h"
+#include "platform/foundation/DarwinNotifyCenter.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +12,17 @@
 namespace qv {
 
 namespace {
+
 constexpr size_t kMaximumScriptBytes = 4 * 1024 * 1024;
+
+std::string secondsText(double seconds)
+{
+    std::ostringstream text;
+    text << seconds << (seconds == 1 ? " second" : " seconds");
+    return text.str();
 }
+
+} // namespace
 
 ScriptRunner::Result ScriptRunner::run(std::string_view script)
 {
@@ -21,6 +32,24 @@ ScriptRunner::Result ScriptRunner::run(std::string_view script)
         result.message = parsed.error->describe();
         return result;
     }
+    // Observed from the start, so a notification that arrives before its wait line is not missed.
+    m_delivered.clear();
+    m_taken.clear();
+    for (const auto& command : parsed.commands) {
+        if (command.kind != ScriptCommand::Kind::WaitNotification || m_delivered.contains(command.text))
+            continue;
+        m_delivered[command.text] = 0;
+        DarwinNotifyCenter::shared().addObserver(
+            this,
+            [this](
+                DarwinNotifyCenter*, void*, const std::string& name, const void*, const void*) { ++m_delivered[name]; },
+            command.text);
+    }
+    struct StopObserving {
+        const void* observer;
+        ~StopObserving() { DarwinNotifyCenter::shared().removeObserver(observer, {}); }
+    } stopObserving { this };
+
     for (const auto& command : parsed.commands) {
         if (m_progress)
             m_progress(command);
@@ -118,6 +147,15 @@ std::optional<std::string> ScriptRunner::execute(const ScriptCommand& command)
         if (!m_driver.findFirstText(command.text))
             return "no visible view shows \"" + command.text + "\"";
         return std::nullopt;
+    case Kind::WaitText:
+        if (!waitUntil(n[0], [&] { return m_driver.findFirstText(command.text).has_value(); }))
+            return "no visible view showed \"" + command.text + "\" within " + secondsText(n[0]);
+        return std::nullopt;
+    case Kind::WaitNotification:
+        if (!waitUntil(n[0], [&] { return m_delivered[command.text] > m_taken[command.text]; }))
+            return "\"" + command.text + "\" was not delivered within " + secondsText(n[0]);
+        ++m_taken[command.text];
+        return std::nullopt;
     case Kind::Screenshot: {
         std::string path;
         if (auto failure = outputPath(command.text, ".png", path))
@@ -136,6 +174,19 @@ std::optional<std::string> ScriptRunner::execute(const ScriptCommand& command)
     }
     }
     return std::string("unknown command");
+}
+
+bool ScriptRunner::waitUntil(double seconds, const std::function<bool()>& done)
+{
+    Device& device = m_driver.device();
+    device.runUntilIdle();
+    const double deadline = device.now() + seconds;
+    while (!done()) {
+        if (device.now() >= deadline)
+            return false;
+        device.advance(RunLoop::kFrameInterval);
+    }
+    return true;
 }
 
 } // namespace qv

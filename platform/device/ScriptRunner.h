@@ -3,6 +3,7 @@
 #include "platform/device/DeviceScript.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -37,11 +38,17 @@ public:
 
 private:
     std::optional<std::string> execute(const ScriptCommand& command);
+    // Runs the device a frame at a time until `done` answers true or `seconds` have passed on its clock.
+    bool waitUntil(double seconds, const std::function<bool()>& done);
     std::optional<std::string> outputPath(const std::string& name, const char* extension, std::string& path) const;
 
     DeviceDriver& m_driver;
     std::string m_outputFolder;
     std::function<void(const ScriptCommand&)> m_progress;
+    // Deliveries of the notifications the script waits for, counted from the start of the run, and how many of
+    // them wait lines have taken.
+    std::map<std::string, int> m_delivered;
+    std::map<std::string, int> m_taken;
 };
 
 } // namespace qv

@@ -254,6 +254,8 @@ TEST_F(DeviceTest, DumpShowsTheTreeInScreenCoordinates)
     label("Title", CGRectMake(5, 5, 100, 20), panel)->setAccessibilityIdentifier("title");
     auto gone = add(CGRectMake(0, 0, 10, 10), panel);
     gone->setHidden(true);
+    auto grown = add(CGRectMake(30, 30, 40, 40), panel);
+    grown->setTransform(CGAffineTransformMakeScale(2, 2));
     auto scroller = add(CGRectMake(0, 200, 320, 100));
     scroller->setBounds(CGRectMake(0, 500, 320, 100));
     auto image = add<UIImageView>(CGRectMake(0, 0, 30, 30), scroller);
@@ -270,17 +272,22 @@ TEST_F(DeviceTest, DumpShowsTheTreeInScreenCoordinates)
     ASSERT_EQ(root["children"].size(), 2u);
     const auto& p = root["children"][0];
     EXPECT_EQ(p["alpha"], 0.5);
-    ASSERT_EQ(p["children"].size(), 1u); // the hidden view is left out
+    ASSERT_EQ(p["children"].size(), 2u); // the hidden view is left out
     const auto& title = p["children"][0];
     EXPECT_EQ(title["class"], "UILabel");
     EXPECT_EQ(title["text"], "Title");
     EXPECT_EQ(title["accessibilityIdentifier"], "title");
     EXPECT_EQ(title["frame"], nlohmann::json({ 15, 25, 100, 20 }));
+    EXPECT_EQ(title["localFrame"], nlohmann::json({ 5, 5, 100, 20 }));
+    // Turned or scaled views show where they lie after the transform, in both.
+    EXPECT_EQ(p["children"][1]["localFrame"], nlohmann::json({ 10, 10, 80, 80 }));
+    EXPECT_EQ(p["children"][1]["frame"], nlohmann::json({ 20, 30, 80, 80 }));
     EXPECT_TRUE(title["children"].empty());
     // Scrolled far off the screen, still in the tree, with its image size in points.
     const auto& shown = root["children"][1]["children"][0];
     EXPECT_EQ(shown["class"], "UIImageView");
     EXPECT_EQ(shown["frame"], nlohmann::json({ 0, -300, 30, 30 }));
+    EXPECT_EQ(shown["localFrame"], nlohmann::json({ 0, 0, 30, 30 }));
     EXPECT_EQ(shown["image"], nlohmann::json({ 20, 10 }));
     EXPECT_FALSE(shown.contains("text"));
 }

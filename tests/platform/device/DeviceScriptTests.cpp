@@ -44,6 +44,9 @@ TEST(DeviceScript, ParsesEveryCommand)
         { "screenshot after-crop_2.v1", Kind::Screenshot, "after-crop_2.v1", {} },
         { "dump \"tree\"", Kind::Dump, "tree", {} },
         { "expect \"Done\"\r", Kind::Expect, "Done", {} },
+        { "wait-text \"Filter\"", Kind::WaitText, "Filter", { DeviceScript::kDefaultWaitSeconds } },
+        { "wait-text Filter 2.5", Kind::WaitText, "Filter", { 2.5 } },
+        { "wait-notification com.example.changed 30", Kind::WaitNotification, "com.example.changed", { 30 } },
     };
     for (const auto& c : cases) {
         std::string error;
@@ -103,6 +106,11 @@ TEST(DeviceScript, RefusesBadLinesWithAReason)
         { "screenshot .hidden", "expected screenshot NAME" },
         { "dump \"two words\"", "expected dump NAME" },
         { "expect", "expected expect" },
+        { "wait-text", "expected wait-text" },
+        { "wait-text \"\"", "expected wait-text" },
+        { "wait-text Filter soon", "not a number" },
+        { "wait-text Filter -1", "between 0 and 3600" },
+        { "wait-notification a 1 2", "expected wait-notification" },
     };
     for (const auto& c : cases) {
         std::string error;

@@ -1,6 +1,8 @@
 #include "support/DeviceTest.h"
 
 #include "platform/device/ScriptRunner.h"
+#include "platform/foundation/DarwinNotifyCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
@@ -97,6 +99,38 @@ TEST_F(ScriptScreenTest, StopsAtTheFailingLineAndSaysWhy)
             EXPECT_EQ(taps, before);
         }
         done->setHidden(true);
+    }
+}
+
+TEST_F(ScriptScreenTest, WaitsLastUntilTheirConditionOrTheirTimeRunsOut)
+{
+    // The label shows two seconds from now; the notification is delivered before its wait line runs.
+    qv::RunLoop::main().addTimer(2, 0, [this] { done->setHidden(false); });
+    qv::DarwinNotifyCenter::shared().post("com.example.changed");
+    const double start = device->now();
+    auto result = run("wait-notification com.example.changed 1\nwait-text \"Done\" 5\n");
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_NEAR(device->now() - start, 2, 0.05);
+
+    const struct {
+        std::string script;
+        std::string message;
+        double waited;
+    } cases[] = {
+        { "wait-text \"Missing\" 1.5",
+            "line 1: wait-text \"Missing\" 1.5: no visible view showed \"Missing\" within 1.5 seconds", 1.5 },
+        // Deliveries count from the start of a run: the one above belonged to the first.
+        { "wait-notification com.example.changed 1",
+            "line 1: wait-notification com.example.changed 1: \"com.example.changed\" was not delivered within 1 "
+            "second",
+            1 },
+    };
+    for (const auto& c : cases) {
+        const double before = device->now();
+        auto failed = run(c.script);
+        EXPECT_FALSE(failed.ok) << c.script;
+        EXPECT_EQ(failed.message, c.message);
+        EXPECT_NEAR(device->now() - before, c.waited, 0.05) << c.script;
     }
 }
 
