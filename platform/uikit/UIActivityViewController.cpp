@@ -7,12 +7,15 @@
 #include "platform/runtime/ObjCMessage.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/NSStringObject.h"
 #include "platform/uikit/NSURL.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UICopyToPasteboardActivity.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIDocumentInteractionController.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 
 #include <algorithm>
@@ -269,7 +272,10 @@ void qvRegisterUIKitShareClasses()
     std::call_once(once, [] {
         auto& rt = ObjCRuntime::shared();
         rt.registerClass<NSURL>("NSURL", NSObject::staticClass());
+        rt.registerClass<NSStringObject>("NSString", NSObject::staticClass());
+        rt.registerClass<UIPasteboard>("UIPasteboard", NSObject::staticClass());
         rt.registerClass<UIActivity>("UIActivity", NSObject::staticClass());
+        rt.registerClass<UICopyToPasteboardActivity>("UICopyToPasteboardActivity", UIActivity::staticClass());
         Class sheet
             = rt.registerClass<UIActivityViewController>("UIActivityViewController", UIViewController::staticClass());
         class_addMethod(sheet, UIActivityViewController::kInitSelector,

@@ -9,6 +9,7 @@
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UIViewController.h"
 
 void qvRegisterUIKitControllerClasses()
@@ -20,6 +21,7 @@ void qvRegisterUIKitControllerClasses()
     rt.registerClass<UIApplication>("UIApplication", responder);
     rt.registerClass<UIViewController>("UIViewController", responder);
     rt.registerClass<UINavigationController>("UINavigationController", UIViewController::staticClass());
+    rt.registerClass<UISplitViewController>("UISplitViewController", UIViewController::staticClass());
     rt.registerClass<UINavigationItem>("UINavigationItem", object);
     rt.registerClass<UIBarButtonItem>("UIBarButtonItem", object);
     rt.registerClass<UINavigationBar>("UINavigationBar", view);

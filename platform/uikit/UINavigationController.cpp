@@ -314,13 +314,20 @@ CGRect UINavigationController::barFrame() const
     auto container = m_navigationBar ? m_navigationBar->superview() : nullptr;
     CGFloat width = container ? container->bounds().size.width : 0;
     CGFloat top = 0;
+    // The bar goes below the status bar when the navigation view reaches the top of a window that it fills,
+    // directly or as the top-aligned content of a container (a split view) that fills it.
+    std::shared_ptr<UIView> outermost = container;
     auto superview = container ? container->superview() : nullptr;
+    while (superview && !dynamic_cast<UIWindow*>(superview.get()) && outermost->frame().origin.y == 0) {
+        outermost = superview;
+        superview = superview->superview();
+    }
     auto* window = dynamic_cast<UIWindow*>(superview.get());
-    bool fillsWindow = !superview
+    bool fillsWindow = !container || !container->superview()
         || (window
-            && container->bounds().size.height
-                == qv::interfaceSizeOfWindow(*window, UIApplication::sharedApplication()->statusBarOrientation())
-                       .height);
+            && outermost->bounds().size.height
+                == qv::interfaceSizeOfWindow(*window, UIApplication::sharedApplication()->statusBarOrientation()).height
+            && container->bounds().size.height == outermost->bounds().size.height);
     if (fillsWindow) {
         CGRect statusBar = UIApplication::sharedApplication()->statusBarFrame();
         top = std::min(statusBar.size.width, statusBar.size.height);

@@ -3,6 +3,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/uikit/CAAnimation.h"
+#include "platform/uikit/UIAppearance.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIKitScheduler.h"
 #include "platform/uikit/UIScreen.h"
@@ -379,6 +380,8 @@ void UIView::propagateDidMoveToWindow()
 {
     if (isFirstResponder() && !window())
         resignFirstResponder();
+    if (window())
+        UIAppearance::applyTo(*this);
     didMoveToWindow();
     auto subviews = m_subviews;
     for (auto& subview : subviews)

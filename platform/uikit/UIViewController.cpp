@@ -7,6 +7,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/WindowOverlayView.h"
 
@@ -167,6 +168,15 @@ std::shared_ptr<UINavigationController> UIViewController::navigationController()
     for (auto parent = parentViewController(); parent; parent = parent->parentViewController()) {
         if (auto navigation = qv_cast<UINavigationController>(parent))
             return navigation;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<UISplitViewController> UIViewController::splitViewController() const
+{
+    for (auto parent = parentViewController(); parent; parent = parent->parentViewController()) {
+        if (auto split = qv_cast<UISplitViewController>(parent))
+            return split;
     }
     return nullptr;
 }

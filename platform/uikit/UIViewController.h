@@ -12,6 +12,7 @@
 
 class UINavigationController;
 class UINavigationItem;
+class UISplitViewController;
 class UIWindow;
 enum class UIStatusBarStyle;
 
@@ -79,6 +80,8 @@ public:
     std::shared_ptr<UINavigationItem> navigationItem();
     // The nearest navigation controller among the ancestors.
     std::shared_ptr<UINavigationController> navigationController() const;
+    // The nearest split view controller among the ancestors.
+    std::shared_ptr<UISplitViewController> splitViewController() const;
 
     // Containment. Adding calls willMoveToParentViewController with the new parent; the container calls
     // didMoveToParentViewController when it has placed the child's view. Removing calls
