@@ -11,6 +11,7 @@
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextField.h"
 #include "settings/OVTHexColor.h"
@@ -224,8 +225,10 @@ void OVTColorViewController::alertButtonTapped(const std::string& title, const s
         preset = UIColor::colorWithRed(0, 1, 0, 1);
     if (preset && m_colorPicker)
         m_colorPicker->setSelectionColor(preset);
-    if (title == "Copy")
-        m_copiedText = qv::hexStringFromColor(view()->backgroundColor());
+    if (title == "Copy") {
+        if (auto text = qv::hexStringFromColor(view()->backgroundColor()))
+            UIPasteboard::generalPasteboard()->setString(*text);
+    }
     if (title == "Set Color" && fieldText && fieldText->starts_with('#') && m_colorPicker)
         m_colorPicker->setSelectionColor(qv::colorFromHexString(*fieldText));
 }

@@ -31,8 +31,6 @@ public:
     const std::shared_ptr<UIView>& colorChip() const { return m_colorChip; }
     const std::shared_ptr<UIView>& blurView() const { return m_blurView; }
     long blurEffectStyle() const { return m_blurEffectStyle; }
-    // The text "Copy" put out last (the device's general pasteboard).
-    const std::optional<std::string>& copiedText() const { return m_copiedText; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -61,5 +59,4 @@ private:
     std::shared_ptr<UIView> m_blurView;
     std::shared_ptr<UIView> m_colorChip;
     std::shared_ptr<UIColor> m_fixColor;
-    std::optional<std::string> m_copiedText;
 };

@@ -2,21 +2,32 @@
 
 #include "platform/foundation/DarwinNotifyCenter.h"
 #include "platform/foundation/DeviceSettings.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/PreferencesWriter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/services/PSSpecifier.h"
+#include "platform/uikit/NSStringObject.h"
+#include "platform/uikit/NSURL.h"
+#include "platform/uikit/UIActivityViewController.h"
+#include "platform/uikit/UIAppearance.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UISegmentedControl.h"
+#include "platform/uikit/UISplitViewController.h"
+#include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/OVTColorViewController.h"
 #include "settings/OVTHexColor.h"
+#include "settings/OVTPackageVersion.h"
 #include "settings/PSSpecifier+Actions.h"
 #include "settings/UIImage+ImageTint.h"
 
@@ -36,7 +47,8 @@ Quillora8PrefsListController::Labels Quillora8PrefsListController::englishLabels
     return { "Enable", "Filter", "Adjustment", "Effect", "Blur", "Rotate", "Clipping", "Resize", "Curve", "Stickers",
         "Emoticons", "Text", "BEmo", "Splash", "Draw", "Save to Album",
         "This optionsaves your edited images to album with title name Quillora8", "Colors", "NavigationBar",
-        "ScrollBar", "NavigationBar-Items", "ScrollBar-Items", "Version", "Language", "About Developer", "Donate",
+        "ScrollBar", "NavigationBar-Items", "ScrollBar-Items", "Version", "Language", "About Developer",
+        "Follow @oVantrex", "Visit ovantrex.example", "Donate",
         "I'm using #Quillora8 8.0 For #iPhone by @oVantrex a professional photo editor from stock app!" };
 }
 
@@ -45,7 +57,8 @@ Quillora8PrefsListController::Labels Quillora8PrefsListController::arabicLabels(
     return { "تفعيل", "فلتر", "توضيح", "تأثيرات", "ضبابي", "تدوير", "قص", "تغير حجم", "منحني", "ملصقات", "ابتسامات",
         "نص", "ابتسامات ٢", "رش", "رسم", "حفظ بألبوم",
         "هذا الخيار عند تفعيلة يقوم بحفظ الصور المعدلة لالبوم خاص بي اسم Quillora8", "الالوان", "البار العلوي",
-        "البار السفلي", "الكتابة بالبار العلوي", "الكتابة بالبار السفلي", "الاصدار", "اللغة", "حول المطور", "إدعمني",
+        "البار السفلي", "الكتابة بالبار العلوي", "الكتابة بالبار السفلي", "الاصدار", "اللغة", "حول المطور",
+        "تابعني @oVantrex", "زور موقعي ovantrex.example", "إدعمني",
         "استخدم اداة #Quillora8 8.0 للاي فون بواسطة @oVantrex لأهم مميزات تعديل الصور بتطبيق الصور الاساسي" };
 }
 
@@ -62,10 +75,17 @@ std::shared_ptr<UIColor> Quillora8PrefsListController::accentBlue()
 Quillora8PrefsListController::Quillora8PrefsListController()
 {
     const auto languages = DeviceSettings::shared().preferredLanguages();
-    m_labels = !languages.empty() && languages.front() == "ar" ? arabicLabels() : englishLabels();
+    m_arabic = !languages.empty() && languages.front() == "ar";
+    m_labels = m_arabic ? arabicLabels() : englishLabels();
     auto title = std::make_shared<UIImageView>(CGRectMake(0, 0, 29, 29));
     title->setImage(UIImage::imageWithContentsOfFile(image("Quillora8Prefs.png")));
     navigationItem()->setTitleView(title);
+}
+
+Quillora8PrefsListController::~Quillora8PrefsListController()
+{
+    if (m_versionThread.joinable())
+        m_versionThread.join();
 }
 
 std::shared_ptr<PSSpecifier> Quillora8PrefsListController::switchRow(const std::string& label, const std::string& key)
@@ -97,6 +117,14 @@ std::shared_ptr<PSSpecifier> Quillora8PrefsListController::colorRow(const std::s
     return row;
 }
 
+std::shared_ptr<PSSpecifier> Quillora8PrefsListController::buttonRow(const std::string& label, const char* action)
+{
+    auto row = PSSpecifier::preferenceSpecifierNamed(
+        label, sharedAs<NSObject>(), SEL(), SEL(), nullptr, PSCellType::Button, nullptr);
+    setSpecifierAction(row, SEL(action));
+    return row;
+}
+
 std::vector<std::shared_ptr<PSSpecifier>> Quillora8PrefsListController::specifiers()
 {
     if (m_built)
@@ -113,6 +141,7 @@ std::vector<std::shared_ptr<PSSpecifier>> Quillora8PrefsListController::specifie
     auto version = PSSpecifier::preferenceSpecifierNamed(l.versionEnableString, sharedAs<NSObject>(), SEL(),
         SEL("versionValue:"), nullptr, PSCellType::TitleValue, nullptr);
     version->setProperty(Value("0"), "hasIcon");
+    m_versionCell = version;
 
     auto developer = PSSpecifier::preferenceSpecifierNamed(
         l.devCellMeString, sharedAs<NSObject>(), SEL(), SEL(), nullptr, PSCellType::Link, nullptr);
@@ -125,6 +154,22 @@ std::vector<std::shared_ptr<PSSpecifier>> Quillora8PrefsListController::specifie
     auto footer = PSSpecifier::emptyGroupSpecifier();
     footer->setProperty(Value("Quillora8 by @oVantrex " + dynamicYear()), "footerText");
     footer->setProperty(Value("1"), "footerAlignment");
+
+    // Built and kept, but no screen lists them.
+    m_langCell = buttonRow(l.langChangeString, "changePrefsLanguage:");
+    m_langCell->setProperty(Value("0"), "hasIcon");
+    m_followCell = buttonRow(l.followEnableString, "followOnTwitter:");
+    m_followCell->setProperty(Value("1"), "hasIcon");
+    m_followCell->setProperty(Value(image("Twitter@2x.png")), "icon");
+    m_followCell->setupIconImageWithPath(image("Twitter.png"));
+    m_vSiteCell = buttonRow(l.vSiteEnableString, "visitWebSite:");
+    m_vSiteCell->setProperty(Value("1"), "hasIcon");
+    m_vSiteCell->setProperty(Value(image("Site@2x.png")), "icon");
+    m_vSiteCell->setupIconImageWithPath(image("Site.png"));
+    m_donateToCell = buttonRow(l.donateEnableString, "makeDonation:");
+    m_donateToCell->setProperty(Value("1"), "hasIcon");
+    m_donateToCell->setProperty(Value(image("Donate@2x.png")), "icon");
+    m_donateToCell->setupIconImageWithPath(image("Donate@2x.png"));
 
     m_specifiers = { banner, spacer, switchRow(l.tweakEnableString, "Enabled"),
         switchRow(l.filterEnableString, "FILTER"), switchRow(l.adjustEnableString, "ADJUSTMENT"),
@@ -184,13 +229,68 @@ std::string Quillora8PrefsListController::dynamicYear() const
     return dynamicYearFor(utc.tm_year + 1900);
 }
 
-// The installed version is read from the package database in a later step; until then the row stays empty.
-Value Quillora8PrefsListController::versionValue(std::shared_ptr<PSSpecifier>) { return Value(std::string()); }
+Value Quillora8PrefsListController::versionValue(std::shared_ptr<PSSpecifier>)
+{
+    if (m_version)
+        return Value(*m_version);
+    if (!m_versionRunning)
+        startVersionQuery();
+    return Value(std::string());
+}
+
+void Quillora8PrefsListController::startVersionQuery()
+{
+    if (m_versionThread.joinable())
+        m_versionThread.join();
+    m_versionRunning = true;
+    const uint64_t generation = m_versionGeneration;
+    std::weak_ptr<Quillora8PrefsListController> weak = sharedAs<Quillora8PrefsListController>();
+    // The package tool blocks; it runs on a thread of its own, never on the main thread or the image workers.
+    m_versionThread = std::thread([weak, generation] {
+        auto version = qv::installedPackageVersion(qv::kQuillora8Package);
+        dispatch_async(dispatch_get_main_queue(), [weak, generation, version] {
+            if (auto self = weak.lock())
+                self->versionArrived(generation, version);
+        });
+    });
+}
+
+void Quillora8PrefsListController::versionArrived(uint64_t generation, std::optional<std::string> version)
+{
+    m_versionRunning = false;
+    if (generation != m_versionGeneration) {
+        // The list was reloaded meanwhile: that reload asks afresh.
+        startVersionQuery();
+        return;
+    }
+    m_version = version.value_or(std::string());
+    auto path = m_versionCell ? indexPathForSpecifier(m_versionCell) : std::nullopt;
+    auto cell = path && table() ? table()->cellForRowAtIndexPath(*path) : nullptr;
+    if (cell && cell->detailTextLabel()) {
+        cell->detailTextLabel()->setText(*m_version);
+        cell->setNeedsLayout();
+    }
+}
+
+void Quillora8PrefsListController::reloadList()
+{
+    ++m_versionGeneration;
+    m_version.reset();
+    reloadSpecifiers();
+}
+
+std::shared_ptr<UINavigationController> Quillora8PrefsListController::settingsNavigationController() const
+{
+    auto split = splitViewController();
+    if (!split || split->viewControllers().empty())
+        return nullptr;
+    return qv_cast<UINavigationController>(split->viewControllers().back());
+}
 
 void Quillora8PrefsListController::openColorPicker(std::shared_ptr<PSSpecifier> specifier)
 {
     auto key = specifier ? specifier->propertyForKey("saveKey").asString() : std::nullopt;
-    auto navigation = navigationController();
+    auto navigation = settingsNavigationController();
     if (!key || !navigation)
         return;
     auto screen = OVTColorViewController::create();
@@ -204,33 +304,138 @@ void Quillora8PrefsListController::openColorPicker(std::shared_ptr<PSSpecifier> 
 // The developer information page is not part of this bundle yet: the row stays, the tap does nothing.
 void Quillora8PrefsListController::openOVTInfoPage(std::shared_ptr<PSSpecifier>) { }
 
+void Quillora8PrefsListController::shareTapped(UIBarButtonItem*)
+{
+    auto navigation = navigationController();
+    auto sheet = UIActivityViewController::create(
+        { NSStringObject::stringWithString(m_labels.shareTextString), NSURL::URLWithString(kPackagePageAddress) },
+        std::nullopt);
+    if (navigation && sheet)
+        navigation->presentViewController(sheet, true);
+}
+
+void Quillora8PrefsListController::changePrefsLanguage(std::shared_ptr<PSSpecifier>)
+{
+    auto sheet = UIActionSheet::initWithTitle(m_arabic ? "تغير اللغة" : "Change Language",
+        std::static_pointer_cast<UIActionSheetDelegate>(sharedAs<Quillora8PrefsListController>()),
+        m_arabic ? "إلغاء" : "Cancel", std::nullopt, { "اللغة العربية", "English Language" });
+    sheet->showInView(view());
+}
+
+void Quillora8PrefsListController::actionSheetClickedButtonAtIndex(UIActionSheet& actionSheet, long buttonIndex)
+{
+    const std::string title = actionSheet.buttonTitleAtIndex(buttonIndex);
+    if (title == "اللغة العربية")
+        prefsArabicLang();
+    if (title == "English Language")
+        prefsEnglishLang();
+    if (title == (m_arabic ? "إلغاء" : "Cancel"))
+        NSLog("Cancel pressed --> Cancel ActionSheet");
+}
+
+// The rows already built keep their names; the album, its note and the developer row keep their texts.
+void Quillora8PrefsListController::switchLabels(Labels labels, std::string shareText, bool arabic)
+{
+    labels.saveAlbumString = m_labels.saveAlbumString;
+    labels.footerAdvancedString = m_labels.footerAdvancedString;
+    labels.devCellMeString = m_labels.devCellMeString;
+    labels.shareTextString = std::move(shareText);
+    m_labels = std::move(labels);
+    m_arabic = arabic;
+}
+
+void Quillora8PrefsListController::prefsArabicLang()
+{
+    switchLabels(arabicLabels(),
+        "استخدم اداة #Quillora8 للاي فون بواسطة @oVantrex لأهم مميزات تعديل الصور بتطبيق الصور الاساسي", true);
+}
+
+void Quillora8PrefsListController::prefsEnglishLang()
+{
+    switchLabels(englishLabels(),
+        "I'm using #Quillora8 For #iPhone by @oVantrex a professional photo editor from stock app!", false);
+}
+
+void Quillora8PrefsListController::followOnTwitter(std::shared_ptr<PSSpecifier>)
+{
+    UIApplication::sharedApplication()->openURL(kSocialProfileAddress);
+}
+
+void Quillora8PrefsListController::visitWebSite(std::shared_ptr<PSSpecifier>)
+{
+    UIApplication::sharedApplication()->openURL(kWebSiteAddress);
+}
+
+void Quillora8PrefsListController::makeDonation(std::shared_ptr<PSSpecifier>)
+{
+    UIApplication::sharedApplication()->openURL(kDonationAddress);
+}
+
+void Quillora8PrefsListController::loadView()
+{
+    PSListController::loadView();
+    m_shareButton = UIBarButtonItem::initWithImage(
+        UIImage::imageWithContentsOfFile(image("Twitter.png")), UIBarButtonItemStyle::Plain);
+    m_shareButton->setTarget(
+        sharedAs<Quillora8PrefsListController>(), &Quillora8PrefsListController::shareTapped, SEL("shareTapped:"));
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(20, 20), false, 0);
+    auto blank = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    m_shareButton->setBackgroundImage(blank, UIControlStateNormal, UIBarMetrics::Default);
+    navigationItem()->setRightBarButtonItem(m_shareButton);
+}
+
 void Quillora8PrefsListController::viewWillAppear(bool animated)
 {
     PSListController::viewWillAppear(animated);
-    reloadSpecifiers();
-    if (auto navigation = navigationController()) {
-        auto bar = navigation->navigationBar();
-        bar->setTranslucent(false);
-        bar->setBarTintColor(paneBlue());
-        bar->setTintColor(UIColor::whiteColor());
-    }
-    view()->setTintColor(paneBlue());
-    setEdgesForExtendedLayout(UIRectEdgeBottom);
-    if (auto list = table()) {
-        list->setBackgroundColor(paneBlue());
-    }
+    auto navigation = settingsNavigationController();
+    auto visible = navigation ? navigation->visibleViewController() : nullptr;
+    auto list = qv_cast<Quillora8PrefsListController>(visible);
+    if (!list)
+        return;
+    // Every row is read again once this turn is over: the switches from the file, the version afresh.
+    std::weak_ptr<Quillora8PrefsListController> weak = list;
+    dispatch_async(dispatch_get_main_queue(), [weak] {
+        if (auto strong = weak.lock())
+            strong->reloadList();
+    });
+    auto bar = navigation->navigationBar();
+    bar->setOpaque(true);
+    bar->setTranslucent(false);
+    bar->setBarTintColor(paneBlue());
+    bar->setTintColor(UIColor::whiteColor());
+    list->view()->setTintColor(paneBlue());
+    list->view()->setAutoresizesSubviews(true);
+    list->setEdgesForExtendedLayout(UIRectEdgeBottom);
+
+    Class self = staticClass();
+    UIAppearance::appearanceWhenContainedIn(UISegmentedControl::staticClass(), self).setTintColor(paneBlue());
+    UIAppearance::appearanceWhenContainedIn(UITableView::staticClass(), self).setBackgroundColor(paneBlue());
+    UIAppearance::appearanceWhenContainedIn(UITableView::staticClass(), self).setSeparatorColor(paneBlue());
+    UIAppearance::appearanceWhenContainedIn(UISwitch::staticClass(), self).setOnTintColor(accentBlue());
+    UIAppearance::appearanceWhenContainedIn(UILabel::staticClass(), self).setTextColor(UIColor::whiteColor());
+    UIAppearance::appearanceWhenContainedIn(UITableViewCell::staticClass(), self).setBackgroundColor(paneBlue());
+    UIAppearance::appearanceWhenContainedIn(NSClassFromString("UITableViewLabel"), self)
+        .setTextColor(UIColor::whiteColor());
+    UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyle::LightContent);
 }
 
 void Quillora8PrefsListController::viewWillDisappear(bool animated)
 {
     PSListController::viewWillDisappear(animated);
-    if (auto navigation = navigationController()) {
-        auto bar = navigation->navigationBar();
-        bar->setTranslucent(true);
-        bar->setBarTintColor(nullptr);
-        bar->setTintColor(nullptr);
+    auto navigation = settingsNavigationController();
+    if (!navigation)
+        return;
+    auto bar = navigation->navigationBar();
+    bar->setOpaque(false);
+    bar->setTranslucent(true);
+    bar->setBarTintColor(nullptr);
+    bar->setTintColor(nullptr);
+    if (auto visible = navigation->visibleViewController()) {
+        visible->view()->setTintColor(nullptr);
+        visible->view()->setAutoresizesSubviews(false);
     }
-    view()->setTintColor(nullptr);
+    UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyle::Default);
 }
 
 std::shared_ptr<UIColor> Quillora8PrefsListController::iconTintForLabel(const std::string& label) const

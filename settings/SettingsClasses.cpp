@@ -23,5 +23,9 @@ void qvRegisterSettingsClasses()
         class_addMethod(list, "versionValue:", IMP::method(&Quillora8PrefsListController::versionValue));
         class_addMethod(list, "openColorPicker:", IMP::method(&Quillora8PrefsListController::openColorPicker));
         class_addMethod(list, "openOVTInfoPage:", IMP::method(&Quillora8PrefsListController::openOVTInfoPage));
+        class_addMethod(list, "changePrefsLanguage:", IMP::method(&Quillora8PrefsListController::changePrefsLanguage));
+        class_addMethod(list, "followOnTwitter:", IMP::method(&Quillora8PrefsListController::followOnTwitter));
+        class_addMethod(list, "visitWebSite:", IMP::method(&Quillora8PrefsListController::visitWebSite));
+        class_addMethod(list, "makeDonation:", IMP::method(&Quillora8PrefsListController::makeDonation));
     }
 }

@@ -248,7 +248,7 @@ std::shared_ptr<UITableViewCell> PSListController::tableViewCellForRowAtIndexPat
     cell->setSpecifier(specifier);
     if (auto label = cell->textLabel()) {
         label->setText(specifier->name());
-        label->setTextAlignment(type == PSCellType::Button ? NSTextAlignment::Center : NSTextAlignment::Left);
+        label->setTextAlignment(type == PSCellType::Button ? NSTextAlignment::Center : NSTextAlignment::Natural);
     }
     if (auto image = cell->imageView()) {
         std::shared_ptr<UIImage> icon;

@@ -151,6 +151,17 @@ void UINavigationController::transition(
     bool loaded = isViewLoaded() && self;
     bool onScreen = loaded && view()->window() && isAppeared();
     std::shared_ptr<UIView> container = loaded ? view() : nullptr;
+    bool changesTop = newTop != oldTop;
+    // As on the device, the new view is loaded first and the will-calls come before it joins the window, so what
+    // a controller sets up in viewWillAppear (appearance proxies) reaches its views.
+    if (container && newTop && changesTop)
+        newTop->loadViewIfNeeded();
+    if (onScreen && changesTop) {
+        if (oldTop)
+            oldTop->beginAppearanceTransition(false, animated);
+        if (newTop)
+            newTop->beginAppearanceTransition(true, animated);
+    }
     if (container && newTop && newTop != oldTop) {
         auto newView = newTop->view();
         newView->setTransform(CGAffineTransformIdentity);
@@ -162,13 +173,6 @@ void UINavigationController::transition(
             container->insertSubviewBelowSubview(newView, m_navigationBar);
         else
             container->addSubview(newView);
-    }
-    bool changesTop = newTop != oldTop;
-    if (onScreen && changesTop) {
-        if (oldTop)
-            oldTop->beginAppearanceTransition(false, animated);
-        if (newTop)
-            newTop->beginAppearanceTransition(true, animated);
     }
 
     std::weak_ptr<UINavigationController> weak = self;

@@ -91,8 +91,9 @@ void UISplitViewController::placeViews()
         CGRect frame = bounds;
         if (shown.size() == 2) {
             const CGFloat column = std::min(kPrimaryColumnWidth, bounds.size.width);
-            frame = i == 0 ? CGRectMake(0, 0, column, bounds.size.height)
-                           : CGRectMake(column, 0, std::max<CGFloat>(0, bounds.size.width - column), bounds.size.height);
+            frame = i == 0
+                ? CGRectMake(0, 0, column, bounds.size.height)
+                : CGRectMake(column, 0, std::max<CGFloat>(0, bounds.size.width - column), bounds.size.height);
         }
         auto child = shown[i]->view();
         child->setAutoresizingMask(UIViewAutoresizingNone);

@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 
 #include "platform/graphics/UIColor.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "settings/OVTColorViewController.h"
 #include "settings/OVTHexColor.h"
 
@@ -125,8 +126,9 @@ TEST_F(ColorScreenTest, OpacityShowsOnTheChipButIsNotStoredAndCopyGivesTheText)
     EXPECT_NEAR(a, 0.25, 1e-9);
     EXPECT_EQ(stored("NavigationBar"), "#FF0000");
     EXPECT_EQ(takePosts(), 0);
+    UIPasteboard::generalPasteboard()->setString("before");
     screen->alertButtonTapped("Copy", std::nullopt);
-    EXPECT_EQ(screen->copiedText(), "#FF0000");
+    EXPECT_EQ(UIPasteboard::generalPasteboard()->string(), "#FF0000");
 }
 
 TEST_F(ColorScreenTest, CropToggleStoresTheFlagAndKeepsTheColour)

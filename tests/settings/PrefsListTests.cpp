@@ -10,6 +10,7 @@
 #include "platform/services/PSSpecifier.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/OVTColorViewController.h"
@@ -136,6 +137,11 @@ TEST_F(PrefsListTest, ColourRowOpensTheColourScreenForItsKey)
 {
     auto list = makeList();
     auto navigation = UINavigationController::initWithRootViewController(list);
+    // Pushes go to the Settings app's navigation controller, the last of its split view controller's.
+    list->selectSpecifier(rowWithKey(*list, "naviItemsTintKey"));
+    EXPECT_EQ(navigation->topViewController(), list) << "no split view controller, no push";
+    auto split = std::make_shared<UISplitViewController>();
+    split->setViewControllers({ navigation });
     list->selectSpecifier(rowWithKey(*list, "naviItemsTintKey"));
     auto screen = qv_cast<OVTColorViewController>(navigation->topViewController());
     ASSERT_NE(screen, nullptr);

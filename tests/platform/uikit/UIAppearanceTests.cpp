@@ -15,7 +15,8 @@ class AppearanceTest : public ControllerTest {
 protected:
     static void SetUpTestSuite()
     {
-        ObjCRuntime::shared().registerClass<OwnController>("AppearanceTestOwnController", UIViewController::staticClass());
+        ObjCRuntime::shared().registerClass<OwnController>(
+            "AppearanceTestOwnController", UIViewController::staticClass());
     }
     void TearDown() override
     {

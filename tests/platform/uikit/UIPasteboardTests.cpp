@@ -42,7 +42,8 @@ protected:
 TEST_F(ShareSheetCopyTest, TheStockCopyPutsTheSharedTextOnTheGeneralPasteboard)
 {
     auto copy = std::make_shared<UICopyToPasteboardActivity>();
-    UIActivityViewController::setSystemActivitiesProvider([copy](const UIActivityItems&) { return UIActivityList { copy }; });
+    UIActivityViewController::setSystemActivitiesProvider(
+        [copy](const UIActivityItems&) { return UIActivityList { copy }; });
     auto host = make("host");
     UIViewController::setRootViewControllerOfWindow(window, host);
     auto sheet = UIActivityViewController::create(
