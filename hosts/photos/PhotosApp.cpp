@@ -1,22 +1,13 @@
 #include "hosts/photos/PhotosApp.h"
 
 #include "hosts/photos/PUPhotoBrowserController.h"
-#include "platform/device/Device.h"
-#include "platform/device/DeviceDriver.h"
-#include "platform/device/DisplayBackend.h"
-#include "platform/device/PlatformClasses.h"
-#include "platform/device/ScriptRunner.h"
 #include "platform/device/TweakLoader.h"
 #include "platform/foundation/DevicePaths.h"
-#include "platform/foundation/NSBundle.h"
 #include "platform/services/InstalledApps.h"
 #include "platform/services/PhotoLibrary.h"
-#include "platform/services/SocketNotifyTransport.h"
 #include "platform/services/UTType.h"
 #include "platform/uikit/UIDocumentInteractionController.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIViewController.h"
-#include "platform/uikit/UIWindow.h"
 
 #include <cstdio>
 
@@ -83,21 +74,10 @@ screenshot 06-sent
 
 int runPhotosApp(const PhotosAppOptions& options)
 {
-    DevicePaths::setRoot(options.root);
-    qvRegisterPlatformClasses();
+    AppLauncher app("photos", options.launch);
+    app.start();
     PUPhotoBrowserController::registerClasses();
-    useCrossProcessDarwinNotify();
-    InstalledApps::installURLHandler();
     connectOpenInToRegistry();
-
-    Device device(DeviceClock::Real);
-    std::string note;
-    const CGFloat scale = device.screenScale();
-    const CGSize pixels = CGSizeMake(device.screenSize().width * scale, device.screenSize().height * scale);
-    device.setDisplay(
-        makeDisplay(options.headless ? DisplayChoice::Headless : DisplayChoice::Automatic, pixels, &note));
-    if (!note.empty())
-        std::fprintf(stderr, "photos: %s\n", note.c_str());
 
     for (const auto& report : TweakLoader::loadLibraries({ kBundleIdentifier, kExecutableName })) {
         if (report.status == TweakLoader::Status::Failed)
@@ -108,7 +88,7 @@ int runPhotosApp(const PhotosAppOptions& options)
     auto library = PhotoLibrary::open(&status);
     if (!library) {
         std::fprintf(stderr, "photos: the photo library cannot be opened: %s\n", describe(status));
-        return 2;
+        return AppLauncher::kExitCannotStart;
     }
     auto assets = library->assets();
     size_t index = assets.empty() ? 0 : assets.size() - 1;
@@ -122,7 +102,7 @@ int runPhotosApp(const PhotosAppOptions& options)
         }
         if (!found) {
             std::fprintf(stderr, "photos: no asset %lld\n", static_cast<long long>(*options.assetId));
-            return 2;
+            return AppLauncher::kExitCannotStart;
         }
     }
     const auto newestBefore = newestAssetId();
@@ -130,39 +110,22 @@ int runPhotosApp(const PhotosAppOptions& options)
     Class cls = objc_getClass("PUPhotoBrowserController");
     auto browser = cls ? qv_cast<PUPhotoBrowserController>(cls->createInstance()) : nullptr;
     if (!browser)
-        return 2;
+        return AppLauncher::kExitCannotStart;
     browser->setAssets(std::move(assets), index);
-    auto navigation = UINavigationController::initWithRootViewController(browser);
-    UIViewController::setRootViewControllerOfWindow(device.window(), navigation);
-    device.window()->makeKeyAndVisible();
-    device.runUntilIdle();
+    app.show(UINavigationController::initWithRootViewController(browser));
 
-    if (options.scriptFile.empty() && options.scriptText.empty()) {
-        if (!device.display().isInteractive()) {
-            std::fprintf(stderr, "photos: no display and no script: nothing to show\n");
-            return 2;
-        }
-        device.run();
-        return 0;
+    const int exitStatus = app.run();
+    if (exitStatus != AppLauncher::kExitOK || !options.reportSavedPhoto)
+        return exitStatus;
+    auto after = PhotoLibrary::open();
+    auto newest = after ? after->newestAsset() : std::nullopt;
+    if (newest && (!newestBefore || newest->id != *newestBefore)) {
+        auto real = DevicePaths::resolve(newest->file);
+        std::printf("saved photo: %s\n", real ? real->c_str() : newest->file.c_str());
+    } else {
+        std::printf("no photo was saved\n");
     }
-    DeviceDriver driver(device);
-    ScriptRunner runner(driver, options.screenshots);
-    auto result = options.scriptFile.empty() ? runner.run(options.scriptText) : runner.runFile(options.scriptFile);
-    if (!result.ok) {
-        std::fprintf(stderr, "photos: script failed: %s\n", result.message.c_str());
-        return 1;
-    }
-    if (options.reportSavedPhoto) {
-        auto after = PhotoLibrary::open();
-        auto newest = after ? after->newestAsset() : std::nullopt;
-        if (newest && (!newestBefore || newest->id != *newestBefore)) {
-            auto real = DevicePaths::resolve(newest->file);
-            std::printf("saved photo: %s\n", real ? real->c_str() : newest->file.c_str());
-        } else {
-            std::printf("no photo was saved\n");
-        }
-    }
-    return 0;
+    return exitStatus;
 }
 
 } // namespace qv

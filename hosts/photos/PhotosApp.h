@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/device/AppLauncher.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,17 +9,10 @@
 namespace qv {
 
 struct PhotosAppOptions {
-    // The device root (a host directory).
-    std::string root { "device" };
+    // Root, script, screenshots and display.
+    AppLauncher::Options launch;
     // The photo to open; the newest when absent.
     std::optional<int64_t> assetId;
-    // A device script to play; the host exits when it ends.
-    std::string scriptFile;
-    // Played when set and no script file is given.
-    std::string scriptText;
-    // Where screenshots and dumps of the script go.
-    std::string screenshots { "shots" };
-    bool headless { false };
     // Print the newest photo's file after the script, when the script added one.
     bool reportSavedPhoto { false };
 };

@@ -9,6 +9,7 @@
 #include "platform/services/InstalledApps.h"
 #include "platform/services/PhotoLibrary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLibraryFolder = "/Library/MobileSubstrate/DynamicLibraries";
 constexpr const char* kPreferencesPath = "/User/Library/Preferences/com.ovantrex.Quillora8Prefs.plist";
+constexpr const char* kPrefsBundleFolder = "/Library/PreferenceBundles/Quillora8Prefs.bundle";
+constexpr const char* kPackageStatusPath = "/var/lib/dpkg/status";
+constexpr const char* kPackageName = "com.ovantrex.Quillora8";
 
 struct DemoPhoto {
     const char* file;
@@ -86,14 +90,100 @@ std::optional<std::vector<uint8_t>> demoPhotoBytes(const std::string& folder, co
     return turned ? encodeJPEG(*turned, 92, photo.exifOrientation) : std::nullopt;
 }
 
+// The staged files, over what the root has. A developer profile that is already there is kept: it may be one
+// that a refresh downloaded, newer than the one the build carries.
 bool copyTree(const fs::path& from, const fs::path& to, std::string& error)
 {
     std::error_code ec;
-    fs::create_directories(to, ec);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    const fs::path profile = fs::path(kPrefsBundleFolder).relative_path() / "oVTProfile";
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path relative = fs::relative(it->path(), from, ec);
+        const fs::path target = to / relative;
+        if (ec)
+            break;
+        if (it->is_directory(ec)) {
+            fs::create_directories(target, ec);
+            continue;
+        }
+        const bool inProfile
+            = std::mismatch(profile.begin(), profile.end(), relative.begin(), relative.end()).first == profile.end();
+        if (inProfile && fs::exists(target, ec))
+            continue;
+        fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            break;
+    }
     if (ec)
         error = "cannot copy " + from.string() + ": " + ec.message();
     return !ec;
+}
+
+// A library goes in beside the old one and is renamed over it: a host that runs meanwhile keeps the file it mapped
+// (copying over it in place would change the code under the running host).
+bool stageLibrary(const fs::path& built, const fs::path& target, std::string& error)
+{
+    std::error_code ec;
+    const fs::path staging = target.string() + ".staging";
+    fs::copy_file(built, staging, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::rename(staging, target, ec);
+    if (ec) {
+        fs::remove(staging, ec);
+        error = "cannot stage " + target.filename().string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// The settings bundle as the device has it: the built library under the executable name its Info.plist gives,
+// beside the bundle's images and profile.
+bool stagePreferenceBundle(std::string& error)
+{
+    const auto folder = DevicePaths::resolve(kPrefsBundleFolder);
+    if (!folder || !createDirectory(kPrefsBundleFolder, true)) {
+        error = "cannot make the settings bundle's folder";
+        return false;
+    }
+    if (!stageLibrary(QV_PREFS_BUNDLE_FILE, fs::path(*folder) / "Quillora8Prefs", error))
+        return false;
+    Value info = Value::dictionary();
+    info.set("CFBundleIdentifier", "com.ovantrex.Quillora8Prefs");
+    info.set("CFBundleExecutable", "Quillora8Prefs");
+    info.set("CFBundleDisplayName", "Quillora8");
+    info.set("CFBundleName", "Quillora8Prefs");
+    info.set("NSPrincipalClass", "Quillora8PrefsListController");
+    if (!writeToFile(info, std::string(kPrefsBundleFolder) + "/Info.plist")) {
+        error = "cannot write the settings bundle's Info.plist";
+        return false;
+    }
+    return true;
+}
+
+// The package database records the package with its version; other packages' entries are kept.
+bool recordPackage(std::string& error)
+{
+    std::string database;
+    const std::string existing = readTextFile(kPackageStatusPath).value_or(std::string());
+    size_t start = 0;
+    while (start < existing.size()) {
+        size_t end = existing.find("\n\n", start);
+        std::string stanza = existing.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? existing.size() : end + 2;
+        while (!stanza.empty() && stanza.front() == '\n')
+            stanza.erase(0, 1);
+        if (!stanza.empty() && !stanza.starts_with(std::string("Package: ") + kPackageName + "\n"))
+            database += stanza + "\n\n";
+    }
+    database += std::string("Package: ") + kPackageName
+        + "\nStatus: install ok installed\nPriority: optional\nSection: Tweaks\nMaintainer: oVantrex\n"
+          "Architecture: iphoneos-arm\nVersion: " QV_PACKAGE_VERSION "\n"
+          "Description: A photo editor inside the stock Photos app, with its settings pane\n\n";
+    if (!createDirectory("/var/lib/dpkg", true) || !writeFileAtomically(kPackageStatusPath, database)) {
+        error = "cannot write the package database";
+        return false;
+    }
+    return true;
 }
 
 Value defaultPreferences()
@@ -132,11 +222,11 @@ bool installDeviceRoot(const std::string& root, std::string& error)
         return false;
     }
     // Our build is an ELF library; the loader takes it under the device's name.
-    fs::copy_file(QV_LIBRARY_FILE, fs::path(*folder) / "Quillora8.dylib", fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        error = std::string("cannot stage the library: ") + ec.message();
+    if (!stageLibrary(QV_LIBRARY_FILE, fs::path(*folder) / "Quillora8.dylib", error))
         return false;
-    }
+    if (!stagePreferenceBundle(error) || !recordPackage(error))
+        return false;
+
     Value filter = Value::dictionary();
     Value bundles = Value::array();
     bundles.append(Value(std::string("com.apple.mobileslideshow")));

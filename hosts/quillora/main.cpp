@@ -1,5 +1,6 @@
 #include "hosts/photos/PhotosApp.h"
 #include "hosts/quillora/DemoRoot.h"
+#include "hosts/settings/SettingsApp.h"
 #include "platform/device/PlatformClasses.h"
 #include "platform/foundation/DarwinNotifyCenter.h"
 #include "platform/foundation/DevicePaths.h"
@@ -24,6 +25,7 @@ int usage()
     std::fprintf(stderr,
         "usage: quillora install [--root DIR]\n"
         "       quillora photos [--root DIR] [--asset ID] [--script FILE] [--screenshots DIR] [--headless]\n"
+        "       quillora settings [--root DIR] [--script FILE] [--screenshots DIR] [--headless] [--language en|ar]\n"
         "       quillora library [--root DIR]\n"
         "       quillora library [--root DIR] import FILE...\n"
         "       quillora prefs [--root DIR] get KEY\n"
@@ -37,6 +39,7 @@ struct Arguments {
     std::optional<int64_t> asset;
     std::string script;
     std::string screenshots;
+    std::string language { "en" };
     bool headless { false };
     std::vector<std::string> rest;
     std::string error;
@@ -70,6 +73,10 @@ Arguments parse(int argc, char** argv)
             args.screenshots = value("--screenshots");
         } else if (arg == "--headless") {
             args.headless = true;
+        } else if (arg == "--language") {
+            args.language = value("--language");
+            if (args.error.empty() && args.language != "en" && args.language != "ar")
+                args.error = "--language takes en or ar";
         } else {
             args.rest.push_back(arg);
         }
@@ -102,6 +109,27 @@ int install(const Arguments& args)
     return 0;
 }
 
+// Without a display, or when asked, nobody can watch: a built-in script plays and leaves screenshots behind.
+bool playsBuiltInScript(const Arguments& args)
+{
+    return args.script.empty() && (args.headless || !qv::AppLauncher::hasDisplay());
+}
+
+qv::AppLauncher::Options launchOptions(const Arguments& args, const std::string& builtInScript)
+{
+    qv::AppLauncher::Options options;
+    options.root = args.root;
+    options.scriptFile = args.script;
+    options.headless = args.headless;
+    if (playsBuiltInScript(args)) {
+        options.scriptText = builtInScript;
+        options.headless = true;
+    }
+    if (!args.screenshots.empty())
+        options.screenshots = args.screenshots;
+    return options;
+}
+
 int photos(const Arguments& args)
 {
     if (!args.rest.empty())
@@ -109,24 +137,28 @@ int photos(const Arguments& args)
     if (!ensureInstalled(args.root))
         return 1;
     qv::PhotosAppOptions options;
-    options.root = args.root;
+    options.launch = launchOptions(args, qv::builtInEditScript());
     options.assetId = args.asset;
-    options.scriptFile = args.script;
-    options.headless = args.headless;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool noDisplay = !(display && *display) && !(wayland && *wayland);
-    if (args.script.empty() && (args.headless || noDisplay)) {
-        // Nobody can watch: play the short edit and leave screenshots behind.
-        options.scriptText = qv::builtInEditScript();
-        options.headless = true;
+    if (playsBuiltInScript(args)) {
         options.reportSavedPhoto = true;
-        options.screenshots = args.screenshots.empty() ? "shots" : args.screenshots;
-        std::printf("headless: playing the built-in edit; screenshots go to %s\n", options.screenshots.c_str());
-    } else if (!args.screenshots.empty()) {
-        options.screenshots = args.screenshots;
+        std::printf("headless: playing the built-in edit; screenshots go to %s\n", options.launch.screenshots.c_str());
     }
     return qv::runPhotosApp(options);
+}
+
+int settings(const Arguments& args)
+{
+    if (!args.rest.empty())
+        return usage();
+    if (!ensureInstalled(args.root))
+        return 1;
+    qv::SettingsAppOptions options;
+    options.launch = launchOptions(args, qv::builtInSettingsScript());
+    options.language = args.language;
+    if (playsBuiltInScript(args))
+        std::printf(
+            "headless: opening the Quillora8 pane; its screenshot goes to %s\n", options.launch.screenshots.c_str());
+    return qv::runSettingsApp(options);
 }
 
 int library(const Arguments& args)
@@ -262,6 +294,8 @@ int main(int argc, char** argv)
         return args.rest.empty() ? install(args) : usage();
     if (command == "photos")
         return photos(args);
+    if (command == "settings")
+        return settings(args);
     if (command == "library")
         return library(args);
     if (command == "prefs")

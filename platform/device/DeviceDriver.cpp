@@ -97,8 +97,18 @@ std::optional<CGRect> DeviceDriver::visibleRect(const UIView& view) const
     return rect;
 }
 
+void DeviceDriver::layOutWindows() const
+{
+    for (auto& window : UIWindow::windows()) {
+        if (!window->isHidden())
+            window->layoutAndDisplayIfNeeded();
+    }
+}
+
 std::vector<std::shared_ptr<UIView>> DeviceDriver::allViews(bool visibleOnly) const
 {
+    // A person sees the screen as laid out; a headless display lays out only when it draws.
+    layOutWindows();
     std::vector<std::shared_ptr<UIView>> views;
     for (auto& window : UIWindow::windows()) {
         if (visibleOnly && window->isHidden())
@@ -306,6 +316,7 @@ std::string DeviceDriver::dumpTree() const
               j["children"] = children;
               return j;
           };
+    layOutWindows();
     Json root;
     CGSize screen = m_device.screenSize();
     root["screen"] = { { "width", clean(screen.width) }, { "height", clean(screen.height) },

@@ -82,6 +82,8 @@ public:
     std::string dumpTree() const;
 
 private:
+    // Lays out every window on the screen, so searches and dumps see what a frame would show.
+    void layOutWindows() const;
     std::vector<std::shared_ptr<UIView>> allViews(bool visibleOnly) const;
     void twoFingers(CGPoint center, double scale, double radians, double duration);
 

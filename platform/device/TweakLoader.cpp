@@ -1,6 +1,6 @@
 #include "platform/device/TweakLoader.h"
 
-#include "platform/foundation/DevicePaths.h"
+#include "platform/device/LibraryLoader.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSString.h"
@@ -8,10 +8,6 @@
 #include "platform/runtime/ObjCRuntime.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <dlfcn.h>
-#include <mutex>
 
 namespace qv {
 
@@ -35,28 +31,6 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
 {
     return !item.empty() && std::find(list.begin(), list.end(), item) != list.end();
 }
-
-std::optional<std::string> canonical(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved))
-        return std::nullopt;
-    return std::string(resolved);
-}
-
-// Symbolic links may point anywhere; only a library whose real file lies under the device root may load.
-bool liesUnderRoot(const std::string& realFile)
-{
-    const std::string root = DevicePaths::root();
-    if (root.empty())
-        return true;
-    const auto realRoot = canonical(root);
-    return realRoot && (realFile == *realRoot || hasPrefix(realFile, *realRoot + "/"));
-}
-
-std::mutex g_loadMutex;
-// Handles are kept so the libraries are never unloaded: their hooks point into them.
-std::vector<void*> g_handles;
 
 } // namespace
 
@@ -121,24 +95,7 @@ std::vector<TweakLoader::Report> TweakLoader::loadLibraries(const Host& host, co
             reports.push_back(std::move(report));
             continue;
         }
-        report.status = Status::Failed;
-        const auto real = DevicePaths::resolve(report.libraryPath);
-        const auto file = real ? canonical(*real) : std::nullopt;
-        if (!file) {
-            report.error = "the library is missing";
-        } else if (!liesUnderRoot(*file)) {
-            report.error = "the library lies outside the device root";
-        } else {
-            std::lock_guard lock(g_loadMutex);
-            dlerror();
-            if (void* handle = ::dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL)) {
-                g_handles.push_back(handle);
-                report.status = Status::Loaded;
-            } else {
-                const char* message = dlerror();
-                report.error = message ? message : "the library does not load";
-            }
-        }
+        report.status = LibraryLoader::load(report.libraryPath, report.error) ? Status::Loaded : Status::Failed;
         if (report.status == Status::Failed)
             NSLog("Tweak loader: %s not loaded: %s", report.name.c_str(), report.error.c_str());
         reports.push_back(std::move(report));

@@ -248,7 +248,10 @@ std::shared_ptr<UITableViewCell> PSListController::tableViewCellForRowAtIndexPat
     cell->setSpecifier(specifier);
     if (auto label = cell->textLabel()) {
         label->setText(specifier->name());
-        label->setTextAlignment(type == PSCellType::Button ? NSTextAlignment::Center : NSTextAlignment::Natural);
+        // A title beside a value keeps to the left whatever its language, so the two never meet.
+        label->setTextAlignment(type == PSCellType::Button ? NSTextAlignment::Center
+                : type == PSCellType::TitleValue           ? NSTextAlignment::Left
+                                                           : NSTextAlignment::Natural);
     }
     if (auto image = cell->imageView()) {
         std::shared_ptr<UIImage> icon;

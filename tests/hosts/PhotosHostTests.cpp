@@ -1,6 +1,6 @@
 // The whole road in separate processes, as on a device: `quillora install` lays out a temporary device root, the
 // Photos host starts headless with a script, a second process changes the preferences and posts the change.
-#include "support/TempDeviceRoot.h"
+#include "HostTestSupport.h"
 
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
@@ -10,117 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kQuillora = std::string(QV_BINARY_DIR) + "/hosts/quillora";
-
-struct RunResult {
-    int status { -1 };
-    std::string output;
-};
-
-class HostProcess {
-public:
-    HostProcess(const std::vector<std::string>& args, const fs::path& log)
-        : m_log(log)
-    {
-        std::vector<std::string> all { kQuillora };
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& arg : all)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        // No display: the host must not open a window in a test.
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
-                env.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (auto& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, kQuillora.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    RunResult wait()
-    {
-        RunResult run;
-        int status = 0;
-        if (m_pid > 0 && waitpid(m_pid, &status, 0) == m_pid)
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::ifstream in(m_log);
-        std::stringstream text;
-        text << in.rdbuf();
-        run.output = text.str();
-        return run;
-    }
-
-private:
-    fs::path m_log;
-    pid_t m_pid { -1 };
-};
-
-class PhotosHostTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fs::exists(kQuillora)) << "build the quillora target first";
-        ASSERT_TRUE(m_scratch.ok());
-        m_dir = m_scratch.path();
-        m_root = m_dir / "root";
-        ASSERT_EQ(quillora({ "install", "--root", m_root }).status, 0);
-    }
-    void TearDown() override { DevicePaths::setRoot(""); }
-    RunResult quillora(std::vector<std::string> args)
-    {
-        return HostProcess(args, m_dir / ("log" + std::to_string(m_runs++) + ".txt")).wait();
-    }
-    fs::path writeScript(const std::string& text)
-    {
-        auto path = m_dir / ("script" + std::to_string(m_runs) + ".txt");
-        std::ofstream(path) << text;
-        return path;
-    }
-    std::vector<qv::PhotoAsset> assets()
-    {
-        DevicePaths::setRoot(m_root);
-        auto library = qv::PhotoLibrary::open();
-        return library ? library->assets() : std::vector<qv::PhotoAsset> {};
-    }
-    std::string dump(const std::string& name)
-    {
-        std::ifstream in(m_dir / "shots" / (name + ".json"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    TempDeviceRoot m_scratch { TempDeviceRoot::Options { .deviceRoot = false } };
-    fs::path m_dir;
-    fs::path m_root;
-    int m_runs { 0 };
-};
+class PhotosHostTest : public HostTest { };
 
 const char* kEditAndShare = R"(
 tap qilIcon

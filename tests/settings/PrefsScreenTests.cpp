@@ -101,7 +101,10 @@ protected:
                 return row;
         return nullptr;
     }
-    std::string versionShown() { return cellFor(rowNamed(list->labels().versionEnableString))->detailTextLabel()->text(); }
+    std::string versionShown()
+    {
+        return cellFor(rowNamed(list->labels().versionEnableString))->detailTextLabel()->text();
+    }
     // The version query runs on a thread of its own: waits for its answer to land, up to a generous limit.
     void waitForVersion()
     {
@@ -170,8 +173,8 @@ TEST_F(PrefsScreenTest, TheTwoBluesWhileOnScreenAndTheDefaultLookAfterLeaving)
 
 TEST_F(PrefsScreenTest, OutsideASplitViewControllerTheLookStaysAsItIs)
 {
-    auto alone = qv_cast<Quillora8PrefsListController>(
-        NSClassFromString("Quillora8PrefsListController")->createInstance());
+    auto alone
+        = qv_cast<Quillora8PrefsListController>(NSClassFromString("Quillora8PrefsListController")->createInstance());
     auto plain = UINavigationController::initWithRootViewController(alone);
     UIViewController::setRootViewControllerOfWindow(device->window(), plain);
     device->advance(0.5);
@@ -182,7 +185,8 @@ TEST_F(PrefsScreenTest, OutsideASplitViewControllerTheLookStaysAsItIs)
 TEST_F(PrefsScreenTest, TheShareButtonOffersTheShareTextToTheStockCopy)
 {
     auto copy = std::make_shared<UICopyToPasteboardActivity>();
-    UIActivityViewController::setSystemActivitiesProvider([copy](const UIActivityItems&) { return UIActivityList { copy }; });
+    UIActivityViewController::setSystemActivitiesProvider(
+        [copy](const UIActivityItems&) { return UIActivityList { copy }; });
     openList();
     auto share = list->navigationItem()->rightBarButtonItem();
     ASSERT_TRUE(share);
@@ -195,7 +199,8 @@ TEST_F(PrefsScreenTest, TheShareButtonOffersTheShareTextToTheStockCopy)
     ASSERT_TRUE(driver->tapText("Copy"));
     device->advance(1);
     EXPECT_EQ(UIPasteboard::generalPasteboard()->strings(),
-        (std::vector<std::string> { list->labels().shareTextString, Quillora8PrefsListController::kPackagePageAddress }));
+        (std::vector<std::string> {
+            list->labels().shareTextString, Quillora8PrefsListController::kPackagePageAddress }));
     EXPECT_FALSE(navigation->presentedViewController());
 }
 
@@ -218,7 +223,8 @@ TEST_F(PrefsScreenTest, RowsThatAreNeverListedKeepTheirLabelsAndActions)
     const auto& l = list->labels();
     const Case cases[] = {
         { list->langCell(), l.langChangeString, "changePrefsLanguage:", nullptr },
-        { list->followCell(), l.followEnableString, "followOnTwitter:", Quillora8PrefsListController::kSocialProfileAddress },
+        { list->followCell(), l.followEnableString,
+            "followOnTwitter:", Quillora8PrefsListController::kSocialProfileAddress },
         { list->vSiteCell(), l.vSiteEnableString, "visitWebSite:", Quillora8PrefsListController::kWebSiteAddress },
         { list->donateToCell(), l.donateEnableString, "makeDonation:", Quillora8PrefsListController::kDonationAddress },
     };
