@@ -72,7 +72,8 @@ int AppLauncher::run()
     }
     DeviceDriver driver(*m_device);
     ScriptRunner runner(driver, m_options.screenshots);
-    auto result = m_options.scriptFile.empty() ? runner.run(m_options.scriptText) : runner.runFile(m_options.scriptFile);
+    auto result
+        = m_options.scriptFile.empty() ? runner.run(m_options.scriptText) : runner.runFile(m_options.scriptFile);
     if (!result.ok) {
         std::fprintf(stderr, "%s: script failed: %s\n", m_name.c_str(), result.message.c_str());
         return kExitScriptFailed;

@@ -59,4 +59,3 @@ protected:
     int m_runs { 0 };
     int m_scripts { 0 };
 };
-

@@ -7,9 +7,11 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "platform/uikit/UISlider.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -60,7 +62,8 @@ std::optional<CGPoint> controlNextTo(const nlohmann::json& tree, const std::stri
     for (const auto& control : controls) {
         const auto& f = control["frame"];
         if (f[1].get<double>() <= y && y <= f[1].get<double>() + f[3].get<double>())
-            return CGPointMake(f[0].get<double>() + f[2].get<double>() / 2, f[1].get<double>() + f[3].get<double>() / 2);
+            return CGPointMake(
+                f[0].get<double>() + f[2].get<double>() / 2, f[1].get<double>() + f[3].get<double>() / 2);
     }
     return std::nullopt;
 }
@@ -120,7 +123,8 @@ TEST_F(SettingsHostTest, ThePaneShowsItsListInTheDevicesLanguageWithTheInstalled
     for (const auto& c : cases) {
         const std::string name = std::string("pane-") + c.language;
         auto script = writeScript(std::string(kOpenPane) + "wait-text \"" + c.top.front() + "\" 10\nscreenshot " + name
-            + "\ndump " + name + "-top\ndrag 160 500 160 100 0.5\ndrag 160 500 160 100 0.5\ndrag 160 500 160 100 0.5\n"
+            + "\ndump " + name
+            + "-top\ndrag 160 500 160 100 0.5\ndrag 160 500 160 100 0.5\ndrag 160 500 160 100 0.5\n"
               "wait-text \"8.0-1\" 20\nscreenshot "
             + name + "-bottom\ndump " + name + "-bottom\n");
         auto run = quillora({ "settings", "--root", m_root, "--headless", "--language", c.language, "--script", script,
@@ -160,6 +164,87 @@ TEST_F(SettingsHostTest, ASwitchFlippedInSettingsReachesTheRunningPhotosHostsNex
     const std::string editor = dump("editor");
     EXPECT_EQ(editor.find("\"Filter\""), std::string::npos);
     EXPECT_NE(editor.find("\"Adjustment\""), std::string::npos);
+}
+
+// The frame of the first view of a class (showing the text, when one is given), from a dump.
+std::optional<CGRect> frameOf(const nlohmann::json& tree, const std::string& className, const std::string& text = {})
+{
+    std::optional<CGRect> found;
+    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
+        if (!found && node.value("class", "") == className && (text.empty() || node.value("text", "") == text)) {
+            const auto& f = node["frame"];
+            found = CGRectMake(f[0].get<double>(), f[1].get<double>(), f[2].get<double>(), f[3].get<double>());
+        }
+        for (const auto& child : node["children"])
+            visit(child);
+    };
+    for (const auto& window : tree["windows"])
+        visit(window);
+    return found;
+}
+
+TEST_F(SettingsHostTest, AColourPickedOnTheWheelForTheBarItemsColoursTheEditorsBarButtons)
+{
+    ASSERT_EQ(quillora({ "prefs", "--root", m_root, "set", "enableColors", "true" }).status, 0);
+    // The colour screen of "NavigationBar-Items", at the bottom of the list.
+    const std::string openScreen = std::string(kOpenPane)
+        + "wait-text \"Enable\" 10\ndrag 160 500 160 100 0.5\ndrag 160 500 160 100 0.5\ndrag 160 500 160 100 0.5\n"
+          "wait-text \"NavigationBar-Items\" 10\ntap \"NavigationBar-Items\"\nwait-text \"Back\" 10\nwait 1\n";
+    auto look = quillora({ "settings", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
+        writeScript(openScreen + "dump colours\n") });
+    ASSERT_EQ(look.status, 0) << look.output;
+    const auto tree = dumpJson("colours");
+    const auto wheel = frameOf(tree, "OVTColorWheelView");
+    const auto brightness = frameOf(tree, "OVTColorWheelSlider");
+    ASSERT_TRUE(wheel && brightness);
+    const std::string before = preferences()["naviItemsTintKey"].asString().value_or("");
+
+    // The brightness thumb (it sits at the stored colour's brightness) to the end, then a point near the wheel's
+    // right edge. A slider follows only a finger that comes down on its thumb.
+    ASSERT_EQ(before.size(), 7u);
+    const unsigned long stored = std::stoul(before.substr(1), nullptr, 16);
+    const double level = double(std::max({ stored >> 16 & 0xFF, stored >> 8 & 0xFF, stored & 0xFF })) / 255;
+    const double thumbX = brightness->origin.x + UISlider::kThumbDiameter / 2
+        + level * (brightness->size.width - UISlider::kThumbDiameter);
+    const double sliderY = CGRectGetMidY(*brightness);
+    const std::string pick = "drag " + std::to_string(std::lround(thumbX)) + " " + std::to_string(std::lround(sliderY))
+        + " " + std::to_string(std::lround(CGRectGetMaxX(*brightness) - 2)) + " " + std::to_string(std::lround(sliderY))
+        + " 0.5\n" + tapAt(CGPointMake(CGRectGetMaxX(*wheel) - 25, CGRectGetMidY(*wheel)))
+        + "wait 0.5\nscreenshot picked\n";
+    auto picked = quillora({ "settings", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
+        writeScript(openScreen + pick) });
+    ASSERT_EQ(picked.status, 0) << picked.output;
+    const std::string chosen = preferences()["naviItemsTintKey"].asString().value_or("");
+    ASSERT_EQ(chosen.size(), 7u);
+    ASSERT_NE(chosen, before);
+    const unsigned long rgb = std::stoul(chosen.substr(1), nullptr, 16);
+    const int want[3] = { int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF) };
+
+    auto run = quillora({ "photos", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
+        writeScript("tap qilIcon\nwait-text \"Cancel\" 10\nwait 1\nscreenshot editor\ndump editor\n") });
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream png(m_dir / "shots" / "editor.png", std::ios::binary);
+    const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(png), {} };
+    auto decoded = qv::decodeImage(bytes);
+    ASSERT_TRUE(decoded && decoded->image);
+    const auto pixels = decoded->image->premultipliedBGRA();
+    const size_t width = decoded->image->width();
+    const auto editor = dumpJson("editor");
+    for (const char* title : { "Cancel", "Done" }) {
+        const auto label = frameOf(editor, "UILabel", title);
+        ASSERT_TRUE(label) << title;
+        int chosenInk = 0, systemBlue = 0;
+        for (int y = int(label->origin.y * 2); y < int(CGRectGetMaxY(*label) * 2); ++y) {
+            for (int x = int(label->origin.x * 2); x < int(CGRectGetMaxX(*label) * 2); ++x) {
+                const uint8_t* p = pixels->data() + (size_t(y) * width + size_t(x)) * 4;
+                chosenInk
+                    += std::abs(p[2] - want[0]) < 24 && std::abs(p[1] - want[1]) < 24 && std::abs(p[0] - want[2]) < 24;
+                systemBlue += p[0] > 200 && p[2] < 60 && p[1] > 90 && p[1] < 150;
+            }
+        }
+        EXPECT_GT(chosenInk, 20) << title << " in " << chosen;
+        EXPECT_EQ(systemBlue, 0) << title;
+    }
 }
 
 TEST_F(SettingsHostTest, OverlappingPrefsSetsFromEightProcessesKeepEveryKey)
