@@ -20,10 +20,14 @@ namespace {
 // The side file, locked exclusively; an invalid descriptor when the lock could not be had in time.
 UniqueFd lockSideFile(const std::string& devicePath)
 {
-    const auto real = DevicePaths::resolve(PreferencesWriter::lockPathFor(devicePath));
-    if (!real)
+    // The lock is made in place, so its folder is reached the way every writer reaches one: never through a link
+    // out of the device root.
+    const std::string lockPath = PreferencesWriter::lockPathFor(devicePath);
+    const UniqueFd folder = openDeviceFolder(stringByDeletingLastPathComponent(lockPath));
+    if (!folder)
         return {};
-    UniqueFd fd(::open(real->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+    UniqueFd fd(
+        ::openat(folder.get(), lastPathComponent(lockPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!fd)
         return {};
     // Writers hold the lock for one read and one write; a holder that takes seconds is stuck, and a settings
