@@ -371,7 +371,7 @@ TEST(ResourceBundle, EnglishTableGivesTheEditorsOwnTexts)
         { "QVPosterizeEffect_DefaultTitle", "Posterize" },
         { "QVPixellateEffect_DefaultTitle", "Pixelate" },
         { "QVBlurEffect_MenuItemNormal", "Normal" },
-        { "QVBlurEffect_MenuItemCircle", "Cirlcle" },
+        { "QVBlurEffect_MenuItemCircle", "Circle" },
         { "QVBlurEffect_MenuItemBand", "Band" },
         { "QVRotateTool_MenuItemRotateTitle", " " },
         { "QVRotateTool_MenuItemFlipTitle1", " " },

@@ -227,7 +227,7 @@ TEST_F(BlurScreen, EntersBlurredInNormalModeWhereGesturesDoNothing)
     for (auto& view : blur->menuScroll()->subviews())
         if (auto tile = std::dynamic_pointer_cast<QVToolbarMenuItem>(view))
             titles.push_back(tile->title());
-    EXPECT_EQ(titles, (std::vector<std::string> { "Normal", "Cirlcle", "Band" }));
+    EXPECT_EQ(titles, (std::vector<std::string> { "Normal", "Circle", "Band" }));
     auto normal = std::dynamic_pointer_cast<QVToolbarMenuItem>(blur->selectedMenu());
     ASSERT_TRUE(normal);
     EXPECT_EQ(normal->title(), "Normal");
@@ -251,7 +251,7 @@ TEST_F(BlurScreen, EntersBlurredInNormalModeWhereGesturesDoNothing)
 
 TEST_F(BlurScreen, TheCircleKeepsItsMiddleSharpFollowsTheFingerAndPinchesWithinLimits)
 {
-    ASSERT_TRUE(driver->tapText("Cirlcle"));
+    ASSERT_TRUE(driver->tapText("Circle"));
     auto circle = blur->circleView();
     EXPECT_EQ(circle->superview(), blur->handlerView());
     const CGSize a = area();
@@ -336,7 +336,7 @@ TEST_F(BlurScreen, TheSliderSetsTheStrengthOnRelease)
 
 TEST_F(BlurScreen, OKComposesTheFullImageAndBackRestoresIt)
 {
-    ASSERT_TRUE(driver->tapText("Cirlcle"));
+    ASSERT_TRUE(driver->tapText("Circle"));
     settle();
     auto preview = shown();
     ASSERT_TRUE(driver->tapText("OK"));

@@ -211,7 +211,7 @@ const RenderingTool kEffect {
 const RenderingTool kBlur {
     .title = "Blur & Focus",
     .prepare = {},
-    .change = [](ToolRenderScreen& screen) { ASSERT_TRUE(screen.tapText("Cirlcle")); },
+    .change = [](ToolRenderScreen& screen) { ASSERT_TRUE(screen.tapText("Circle")); },
     .preview =
         [](ToolRenderScreen& screen) {
             auto tool = screen.tool<QVBlurTool>();
