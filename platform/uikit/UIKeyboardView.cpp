@@ -14,13 +14,20 @@ namespace {
 
 constexpr CGFloat kGap = 6;
 constexpr CGFloat kKeyRadius = 5;
+// Room kept free on each side of a caption.
+constexpr CGFloat kCaptionInset = 3;
+constexpr CGFloat kSmallestCaptionScale = 0.5;
 
-// One row of keys: titles with what they type and their width in key units.
+// One row of keys: titles with what they type and their width in key units; a symbol replaces the title on screen.
 struct RowKey {
     std::string title;
     std::string input;
     CGFloat units { 1 };
+    std::string symbol {};
 };
+
+const char* const kShiftSymbol = "\u21E7";
+const char* const kDeleteSymbol = "\u232B";
 
 using Row = std::vector<RowKey>;
 
@@ -34,10 +41,10 @@ Row letters(std::string_view keys)
 
 std::vector<Row> letterRows()
 {
-    Row third { { "shift", "", 1.5 } };
+    Row third { { "shift", "", 1.5, kShiftSymbol } };
     for (auto& key : letters("zxcvbnm"))
         third.push_back(key);
-    third.push_back({ "delete", "\b", 1.5 });
+    third.push_back({ "delete", "\b", 1.5, kDeleteSymbol });
     return { letters("qwertyuiop"), letters("asdfghjkl"), third, { { "123", "", 1.5 }, { "space", " ", 5 } } };
 }
 
@@ -47,7 +54,7 @@ std::vector<Row> digitRows(bool decimal)
         { { "1", "1", 1 }, { "2", "2", 1 }, { "3", "3", 1 } },
         { { "4", "4", 1 }, { "5", "5", 1 }, { "6", "6", 1 } },
         { { "7", "7", 1 }, { "8", "8", 1 }, { "9", "9", 1 } },
-        { { decimal ? "." : "", decimal ? "." : "", 1 }, { "0", "0", 1 }, { "delete", "\b", 1 } },
+        { { decimal ? "." : "", decimal ? "." : "", 1 }, { "0", "0", 1 }, { "delete", "\b", 1, kDeleteSymbol } },
     };
 }
 
@@ -138,15 +145,31 @@ std::vector<UIKeyboardView::Key> UIKeyboardView::keys() const
             CGRect frame = CGRectMake(x + kGap, y + kGap, key.units * unit - kGap, rowHeight - kGap);
             x += key.units * unit;
             if (!key.title.empty())
-                result.push_back({ key.title, key.input, frame });
+                result.push_back(
+                    { key.title, key.input, frame, key.symbol.empty() ? key.title : key.symbol, baseFontSize() });
         }
         if (lastLetterRow) {
             CGFloat width = area.size.width - x - kGap;
             if (width > 0)
-                result.push_back({ returnTitle, "\n", CGRectMake(x + kGap, y + kGap, width - kGap, rowHeight - kGap) });
+                result.push_back({ returnTitle, "\n", CGRectMake(x + kGap, y + kGap, width - kGap, rowHeight - kGap),
+                    returnTitle, baseFontSize() });
         }
     }
+    for (auto& key : result)
+        key.fontSize = fittedFontSize(key.caption, key.frame.size.width - 2 * kCaptionInset, key.fontSize);
     return result;
+}
+
+CGFloat UIKeyboardView::baseFontSize() const { return isPad() ? 24 : 16; }
+
+CGFloat UIKeyboardView::fittedFontSize(const std::string& caption, CGFloat width, CGFloat size)
+{
+    TextAttributes attributes;
+    attributes.font = UIFont::systemFontOfSize(size);
+    const CGFloat needed = sizeWithAttributes(caption, attributes).width;
+    if (needed <= width || needed <= 0)
+        return size;
+    return size * std::max(kSmallestCaptionScale, std::max<CGFloat>(width, 0) / needed);
 }
 
 std::optional<UIKeyboardView::Key> UIKeyboardView::keyAtPoint(CGPoint point) const
@@ -181,7 +204,6 @@ void UIKeyboardView::drawRect(CGRect)
     if (!context)
         return;
     TextAttributes attributes;
-    attributes.font = UIFont::systemFontOfSize(isPad() ? 24 : 16);
     attributes.foregroundColor = UIColor::blackColor();
     attributes.alignment = NSTextAlignment::Center;
     auto keyColor = UIColor::whiteColor();
@@ -191,9 +213,10 @@ void UIKeyboardView::drawRect(CGRect)
         (function ? functionColor : keyColor)->setFill();
         qv::addRoundedRectPath(context, key.frame, kKeyRadius);
         CGContextFillPath(context);
+        attributes.font = UIFont::systemFontOfSize(key.fontSize);
         CGFloat lineHeight = attributes.font->lineHeight();
         CGRect textRect = CGRectMake(
             key.frame.origin.x, CGRectGetMidY(key.frame) - lineHeight / 2, key.frame.size.width, lineHeight);
-        drawInRect(context, key.title, textRect, attributes);
+        drawInRect(context, key.caption, textRect, attributes);
     }
 }

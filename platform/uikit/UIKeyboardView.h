@@ -15,10 +15,15 @@ class UIKeyboardView : public UIView {
     QV_OBJECT(UIKeyboardView, UIView)
 public:
     struct Key {
+        // The key's name ("q", "delete", "shift", the return key's title).
         std::string title;
         // What the key types: text, "\b" for Backspace, "\n" for Return; empty for a key that types nothing.
         std::string input;
         CGRect frame {};
+        // What the key shows: its name, or the symbol the device shows instead ("⌫", "⇧").
+        std::string caption;
+        // The caption's size in points, made smaller where the caption would not fit the key's width.
+        CGFloat fontSize { 0 };
     };
 
     UIKeyboardView();
@@ -33,6 +38,8 @@ public:
     std::optional<Key> keyAtPoint(CGPoint point) const;
     // The return key's title for a return key type ("return", "Go", "Done", ...).
     static std::string returnKeyTitle(UIReturnKeyType type);
+    // The size at which `caption` fits `width` points: `size` itself, or smaller down to half of it.
+    static CGFloat fittedFontSize(const std::string& caption, CGFloat width, CGFloat size);
 
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
@@ -43,6 +50,7 @@ public:
 
 private:
     bool isPad() const;
+    CGFloat baseFontSize() const;
 
     UIKeyboardType m_keyboardType { UIKeyboardType::Default };
     UIReturnKeyType m_returnKeyType { UIReturnKeyType::Default };

@@ -1,8 +1,12 @@
 #include "UITextInputTestSupport.h"
 
+#include "platform/graphics/text/NSStringDrawing.h"
+#include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKeyboardView.h"
 #include "platform/uikit/UITextField.h"
+
+#include <map>
 
 namespace {
 
@@ -92,6 +96,37 @@ TEST_F(UIKeyboardTest, TappedKeysTypeIntoTheFirstResponder)
     EXPECT_TRUE(tapKey("q"));
     EXPECT_TRUE(tapKey("Done"));
     EXPECT_EQ(other->text(), "q");
+}
+
+TEST_F(UIKeyboardTest, CaptionsFitTheirKeysAndUseTheDevicesSymbols)
+{
+    struct Case {
+        UIKeyboardType type;
+        UIReturnKeyType returnKey;
+        CGFloat width;
+        std::map<std::string, std::string> captions;
+    } cases[] = {
+        { UIKeyboardType::Default, UIReturnKeyType::Default, 320,
+            { { "delete", "\u232B" }, { "shift", "\u21E7" }, { "q", "q" }, { "123", "123" }, { "space", "space" },
+                { "return", "return" } } },
+        { UIKeyboardType::Default, UIReturnKeyType::EmergencyCall, 320, { { "Emergency Call", "Emergency Call" } } },
+        { UIKeyboardType::Default, UIReturnKeyType::Google, 240, { { "delete", "\u232B" } } },
+        { UIKeyboardType::NumberPad, UIReturnKeyType::Default, 320, { { "delete", "\u232B" }, { "0", "0" } } },
+        { UIKeyboardType::DecimalPad, UIReturnKeyType::Default, 320, { { ".", "." } } },
+    };
+    for (auto& c : cases) {
+        UIKeyboardView keyboard(CGRectMake(0, 0, c.width, 216));
+        keyboard.setTraits(c.type, c.returnKey);
+        std::map<std::string, std::string> captions;
+        for (auto& key : keyboard.keys()) {
+            captions[key.title] = key.caption;
+            TextAttributes attributes;
+            attributes.font = UIFont::systemFontOfSize(key.fontSize);
+            EXPECT_LE(sizeWithAttributes(key.caption, attributes).width, key.frame.size.width) << key.title;
+        }
+        for (auto& [title, caption] : c.captions)
+            EXPECT_EQ(captions[title], caption) << title;
+    }
 }
 
 TEST_F(UIKeyboardTest, FrameFollowsTheScreenAndIdiom)
