@@ -272,6 +272,8 @@ void QVImageEditorViewController::initNavigationBar()
         CGFloat y = iosVersionQuillora() < 7 ? 0 : statusBarThickness();
         m_navigationBar
             = std::make_shared<UINavigationBar>(CGRectMake(0, y, root->bounds().size.width, kNavigationBarHeight));
+        // The bar spans the screen in either orientation.
+        m_navigationBar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         m_navigationBar->pushNavigationItem(item, false);
         if (!m_helpers)
             m_helpers = std::make_shared<qv::QVImageEditorViewControllerHelpers>(self);
@@ -295,9 +297,9 @@ void QVImageEditorViewController::initNavigationBar()
             m_navigationBar->setHidden(true);
             m_navigationBar->popNavigationItemAnimated(false);
         }
-    } else if (auto top = m_navigationBar->topItem()) {
-        // Also while a tool runs: the pass retitles whatever item is on top with the editor's title.
-        top->setTitle(title());
+    } else if (!m_navigationBar->items().empty()) {
+        // The editor's own item, at the bottom of the bar's stack: a running tool's item above it keeps its title.
+        m_navigationBar->items().front()->setTitle(title());
     }
 
     if (iosVersionQuillora() < 7)

@@ -408,14 +408,15 @@ TEST_F(EditorScreen, RotationsRebuildTheMenuWithOneTilePerTool)
     EXPECT_EQ(editor->menuView()->superview(), editor->view());
 }
 
-TEST_F(EditorScreen, ALayoutPassWhileAToolRunsRetitlesItsItem)
+TEST_F(EditorScreen, ALayoutPassWhileAToolRunsKeepsItsTitleAndTheBarSpansTheScreen)
 {
-    // Kept as designed: the pass gives the top item the editor's title, even when that item is the tool's.
     startScriptedTool(solidImage(60, 80, 200, 200, 200));
     EXPECT_EQ(topTitle(), "Scripted");
     UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::LandscapeLeft);
     device->advance(1);
-    EXPECT_EQ(topTitle(), "Edit");
+    EXPECT_EQ(topTitle(), "Scripted");
+    EXPECT_EQ(editor->navigationBar()->frame().size.width, editor->view()->bounds().size.width);
+    screenshot("editor-landscape-tool.png");
     EXPECT_TRUE(scripted());
     EXPECT_TRUE(driver->findFirstText("Back")) << "the tool's items stay";
     ASSERT_TRUE(driver->tapText("Back"));
