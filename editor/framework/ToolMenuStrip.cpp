@@ -36,6 +36,15 @@ std::shared_ptr<UIScrollView> makeToolMenuStrip(QVImageEditorViewController& edi
     return strip;
 }
 
+std::shared_ptr<UIColor> shownMenuBackground(QVImageEditorViewController& editor)
+{
+    auto menu = editor.menuView();
+    auto color = menu ? menu->backgroundColor() : nullptr;
+    if (color && color->alpha() > 0)
+        return color;
+    return editor.isViewLoaded() ? editor.view()->backgroundColor() : nullptr;
+}
+
 void setToolMenuStripContentWidth(UIScrollView& strip, CGFloat tilesWidth)
 {
     strip.setContentSize(CGSizeMake(std::max(tilesWidth, strip.frame().size.width + 1), 0));

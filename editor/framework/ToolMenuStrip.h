@@ -5,6 +5,7 @@
 #include <memory>
 
 class QVImageEditorViewController;
+class UIColor;
 class UIScrollView;
 class UIView;
 
@@ -13,6 +14,9 @@ namespace qv {
 // A tool's own strip of tiles laid over the editor's menu: the menu's frame and background colour, no horizontal
 // indicator, added to the editor's root view. Nullptr without a loaded editor view or menu.
 std::shared_ptr<UIScrollView> makeToolMenuStrip(QVImageEditorViewController& editor);
+// What a person sees behind the editor's menu: its colour, or with none (colours off) the editor view's background
+// that shows through it. Panels laid over a strip's end take it, so tiles scrolled beneath them stay hidden.
+std::shared_ptr<UIColor> shownMenuBackground(QVImageEditorViewController& editor);
 // Content width: the tiles' total width, or the strip's width plus one when that is more, so it always scrolls.
 void setToolMenuStripContentWidth(UIScrollView& strip, CGFloat tilesWidth);
 // Starts the strip below the editor's view and slides it to its place in 0.3 seconds.

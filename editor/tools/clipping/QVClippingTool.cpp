@@ -4,6 +4,7 @@
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVImageToolInfo.h"
+#include "editor/framework/ToolMenuStrip.h"
 #include "editor/framework/UIImage+Utility.h"
 #include "editor/tools/clipping/QVClippingPanel.h"
 #include "editor/tools/clipping/QVRatio.h"
@@ -51,7 +52,7 @@ void QVClippingTool::setup()
         const CGRect scroll = m_menuScroll->frame();
         auto panel = std::make_shared<UIView>(
             CGRectMake(scroll.origin.x + scroll.size.width, 0, kSwapPanelWidth, container.height));
-        auto background = m_menuContainer->backgroundColor();
+        auto background = qv::shownMenuBackground(*editor);
         panel->setBackgroundColor(background ? background->colorWithAlphaComponent(0.9) : nullptr);
         m_menuContainer->addSubview(panel);
         m_rotateButton = UIButton::buttonWithType(UIButtonType::Custom);

@@ -4,6 +4,7 @@
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVImageToolInfo.h"
 #include "editor/framework/QVToolbarMenuItem.h"
+#include "editor/framework/ToolMenuStrip.h"
 #include "editor/framework/UIImage+Utility.h"
 #include "editor/framework/UIView+QVImageToolInfo.h"
 #include "editor/tools/resize/QVResizePanel.h"
@@ -112,7 +113,7 @@ void QVResizeTool::setup()
 
     auto switchPanel
         = std::make_shared<UIView>(CGRectMake(CGRectGetMaxX(m_menuScroll->frame()), 0, kTileWidth, container.height));
-    if (auto background = m_menuContainer->backgroundColor())
+    if (auto background = menu ? qv::shownMenuBackground(*editor) : m_menuContainer->backgroundColor())
         switchPanel->setBackgroundColor(background->colorWithAlphaComponent(0.97));
     m_menuContainer->addSubview(switchPanel);
     auto self = sharedAs<QVResizeTool>();
