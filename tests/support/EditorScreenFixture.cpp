@@ -35,6 +35,8 @@ void EditorScreenFixture::SetUp()
     if (!m_options.bundleFonts)
         fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
     DeviceSettings::shared().reset();
+    if (m_options.screen.width > 0 && m_options.screen.height > 0)
+        DeviceSettings::shared().setScreenSize(m_options.screen.width, m_options.screen.height);
     UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
     qv::RunLoop::main().reset();
     QVTextView::setActiveTextView(nullptr);

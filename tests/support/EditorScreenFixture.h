@@ -36,6 +36,8 @@ public:
         bool bundleFonts { false };
         // Leaves the custom stickers tool in the menu, which the host integration takes out.
         bool customStickers { false };
+        // The screen in points; empty keeps the phone's own.
+        CGSize screen {};
     };
 
 protected:

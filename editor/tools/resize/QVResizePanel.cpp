@@ -223,10 +223,12 @@ void QVResizePanel::keyBoardWillChange(const std::shared_ptr<NSNotification>& no
         if (!self)
             return;
         const CGRect frame = self->frame();
-        // A keyboard over the whole panel leaves no room; the box then sits at the panel's top edge.
         const CGFloat visible
             = std::max<CGFloat>(0, std::min(frame.size.height, CGRectGetMinY(keyboard) - CGRectGetMinY(frame)));
-        self->m_infoPanel->setCenter(CGPointMake(self->m_infoPanel->center().x, visible / 2));
+        // Centred in the part above the keyboard, but never risen above the panel's top edge: on a short screen it
+        // would cover the bar with OK and Back.
+        const CGFloat halfHeight = self->m_infoPanel->bounds().size.height / 2;
+        self->m_infoPanel->setCenter(CGPointMake(self->m_infoPanel->center().x, std::max(visible / 2, halfHeight)));
     });
 }
 

@@ -233,7 +233,9 @@ void QVTextSettingView::keyBoardWillChange(const std::shared_ptr<NSNotification>
         CGRect field = self->m_textView->frame();
         field.size.height = textViewHeight;
         self->m_textView->setFrame(field);
-        const CGFloat overlap = keyboard.origin.y - textViewHeight - self->frame().origin.y;
+        // From the panel's place without any shift: its frame would hold the shift of an earlier notification.
+        const CGFloat unshiftedTop = self->center().y - self->bounds().size.height / 2;
+        const CGFloat overlap = keyboard.origin.y - textViewHeight - unshiftedTop;
         self->setTransform(overlap < 0 ? CGAffineTransformMakeTranslation(0, overlap) : CGAffineTransformIdentity);
     });
 }

@@ -205,6 +205,27 @@ TEST_F(TextSettingPanel, ClimbsAboveTheKeyboardByTheOverlapOnly)
     EXPECT_EQ(panel->textView()->frame().size.height, 160);
 }
 
+TEST_F(TextSettingPanel, EachWillShowShiftsFromThePanelsOwnPlace)
+{
+    // Keyboards that change their height while shown post one will-show after another, with no will-hide between.
+    auto host = std::make_shared<UIView>(CGRectMake(0, 0, 320, 568));
+    panel->setFrame(CGRectMake(0, 300, 320, 180));
+    host->addSubview(panel);
+    struct Step {
+        CGFloat keyboardTop;
+        CGFloat expectedShift;
+    };
+    for (const Step& step : { Step { 352, -28 }, Step { 352, -28 }, Step { 300, -80 }, Step { 352, -28 },
+             Step { 380, 0 }, Step { 200, -180 } }) {
+        Value info = Value::dictionary();
+        info.set(UIKeyboardFrameEndUserInfoKey, NSStringFromCGRect(CGRectMake(0, step.keyboardTop, 320, 216)));
+        info.set(UIKeyboardAnimationDurationUserInfoKey, 0.0);
+        NSNotificationCenter::defaultCenter()->postNotificationName(UIKeyboardWillShowNotification, nullptr, info);
+        qv::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(panel->transform().ty, step.expectedShift) << step.keyboardTop;
+    }
+}
+
 TEST(TextSettingPanelBare, APanelWithoutPagesAnswersEmptyAndIgnoresCalls)
 {
     QVTextSettingView panel(CGRectMake(0, 0, 320, 180));

@@ -19,8 +19,10 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UISlider.h"
+#include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -233,6 +235,24 @@ TEST_F(TextToolScreen, TheColourPageEditsTheSelectedBoxAndANewBoxStartsWithTheLa
     settle();
     EXPECT_EQ(panel->scrollView()->contentOffset().x, 0);
     EXPECT_TRUE(panel->isFirstResponder());
+}
+
+TEST_F(TextToolScreen, ThePanelsTextFieldStaysOnTheKeyboardWhenTheKeyboardShowsAgain)
+{
+    auto tool = openText();
+    ASSERT_TRUE(tool);
+    tapTile(*tool, QVTextTool::kNewTag);
+    auto field = tool->settingView()->textView();
+    ASSERT_TRUE(field && field->isFirstResponder());
+    auto fieldBottom = [&] { return CGRectGetMaxY(field->superview()->convertRectToView(field->frame(), nullptr)); };
+    const CGFloat keyboardTop = qv::UIKeyboard::shownFrame().origin.y;
+    EXPECT_NEAR(fieldBottom(), keyboardTop, 1e-6);
+
+    // Shown again over the same responder (as when the keyboard changes), the panel keeps its place.
+    qv::UIKeyboard::shared().showForResponder(field, *field);
+    settle();
+    EXPECT_NEAR(fieldBottom(), keyboardTop, 1e-6);
+    screenshot("text-panel-keyboard-again.png");
 }
 
 TEST_F(TextToolScreen, OKPaintsTheTextAtFullSizeWithoutHandles)

@@ -183,8 +183,9 @@ TEST_F(ResizePanel, TheKeyboardMovesTheBoxIntoTheVisiblePart)
     } cases[] = {
         { UIKeyboardWillShowNotification, CGRectMake(0, 352, 320, 216), 144 },
         { UIKeyboardWillHideNotification, CGRectMake(0, 568, 320, 216), 212 },
-        // A keyboard over the whole panel leaves no room rather than a negative one.
-        { UIKeyboardWillShowNotification, CGRectMake(0, 0, 320, 568), 0 },
+        // Less room above the keyboard than the box needs: the box stays within the panel, its top on the panel's.
+        { UIKeyboardWillShowNotification, CGRectMake(0, 200, 320, 368), 90 },
+        { UIKeyboardWillShowNotification, CGRectMake(0, 0, 320, 568), 90 },
     };
     for (const auto& c : cases) {
         post(c.name, c.keyboard);

@@ -45,8 +45,8 @@ std::shared_ptr<UIImage> photo()
 
 class ResizeScreen : public EditorScreenFixture {
 protected:
-    ResizeScreen()
-        : EditorScreenFixture({ .photo = photo })
+    explicit ResizeScreen(Options options = { .photo = photo })
+        : EditorScreenFixture(std::move(options))
     {
     }
 
@@ -129,6 +129,32 @@ TEST_F(ResizeScreen, PresetsTypingAndOKResizeTheFullImage)
     EXPECT_EQ(testimages::at(result, 540, 240)[2], 220) << "blue stays right";
     EXPECT_FALSE(tool->resizePanel()->superview());
     EXPECT_FALSE(tool->menuContainer()->superview()) << "the menu slid away and was removed";
+}
+
+// A phone shorter than any the editor was drawn for: the part above the keyboard is lower than the size box.
+class ShortResizeScreen : public ResizeScreen {
+protected:
+    ShortResizeScreen()
+        : ResizeScreen({ .photo = photo, .screen = { 320, 400 } })
+    {
+    }
+};
+
+TEST_F(ShortResizeScreen, TheKeyboardLeavesTheBoxWithinThePanelAndOKInReach)
+{
+    auto tool = open();
+    ASSERT_TRUE(tool);
+    auto panel = tool->resizePanel();
+    ASSERT_TRUE(driver->tapView(*panel->fieldW()));
+    settle();
+    ASSERT_TRUE(qv::UIKeyboard::shared().isVisible());
+    auto box = panel->infoPanel();
+    ASSERT_LT(qv::UIKeyboard::shownFrame().origin.y - panel->frame().origin.y, box->frame().size.height);
+    EXPECT_EQ(box->frame().origin.y, 0) << "the box may not rise over the bar with OK and Back";
+    screenshot("resize-short-screen-keyboard.png");
+    ASSERT_TRUE(driver->tapText("OK"));
+    settle();
+    EXPECT_FALSE(editor->currentTool());
 }
 
 TEST_F(ResizeScreen, AnEmptySideKeepsTheToolOpenAndBackRestoresTheImage)
