@@ -3,10 +3,12 @@
 #include "platform/imaging/AffineNode.h"
 #include "platform/imaging/BlendNode.h"
 #include "platform/imaging/BlurNode.h"
+#include "platform/imaging/NaturalCubicSpline.h"
 #include "platform/imaging/PixelNode.h"
 #include "platform/imaging/PixellateNode.h"
 #include "platform/imaging/kernels/Kernels.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -319,7 +321,7 @@ std::vector<FilterDefinition> makeCatalog()
         return withChannelFunction(in, [power](float v) { return std::copysign(std::pow(std::fabs(v), power), v); });
     });
 
-    // A smooth monotone curve through five points, on the encoded tones of each channel.
+    // The spline curve through five points, on the encoded tones of each channel.
     add("CIToneCurve",
         { { "inputPoint0", point(0, 0) }, { "inputPoint1", point(0.25, 0.25) }, { "inputPoint2", point(0.5, 0.5) },
             { "inputPoint3", point(0.75, 0.75) }, { "inputPoint4", point(1, 1) } },
@@ -388,44 +390,43 @@ std::vector<float> toneCurveTable(std::vector<CGPoint> points, int count)
     if (unique.size() < 2)
         return sampleCurve([](double p) { return p; }, count);
 
-    // Fritsch-Carlson slopes: a cubic Hermite that never overshoots between points, so a curve the user drags
-    // stays free of ripples, and collinear points give the straight line exactly.
-    const size_t n = unique.size();
-    std::vector<double> delta(n - 1), slope(n);
-    for (size_t i = 0; i + 1 < n; ++i)
-        delta[i] = (unique[i + 1].y - unique[i].y) / (unique[i + 1].x - unique[i].x);
-    slope[0] = delta[0];
-    slope[n - 1] = delta[n - 2];
-    for (size_t i = 1; i + 1 < n; ++i)
-        slope[i] = delta[i - 1] * delta[i] <= 0 ? 0 : (delta[i - 1] + delta[i]) / 2;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (delta[i] == 0) {
-            slope[i] = slope[i + 1] = 0;
-            continue;
-        }
-        double a = slope[i] / delta[i], b = slope[i + 1] / delta[i];
-        double h = a * a + b * b;
-        if (h > 9) {
-            double t = 3 / std::sqrt(h);
-            slope[i] = t * a * delta[i];
-            slope[i + 1] = t * b * delta[i];
-        }
+    // The curve through the points is parametric: one natural spline for x and one for y, both over the point
+    // index, as the tone curve's drawing is. Read as y(x) it runs flat from the left edge to the first point and from
+    // the last point to the right edge; where it bends back (x falling for a while) y takes the value where x first
+    // got there.
+    std::vector<double> xs, ys;
+    for (auto p : unique) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
     }
-    return sampleCurve(
-        [&](double x) {
-            if (x <= unique.front().x)
-                return unique.front().y;
-            if (x >= unique.back().x)
-                return unique.back().y;
-            size_t i = 0;
-            while (i + 2 < n && x >= unique[i + 1].x)
-                ++i;
-            double h = unique[i + 1].x - unique[i].x, t = (x - unique[i].x) / h;
-            double t2 = t * t, t3 = t2 * t;
-            return (2 * t3 - 3 * t2 + 1) * unique[i].y + (t3 - 2 * t2 + t) * h * slope[i]
-                + (-2 * t3 + 3 * t2) * unique[i + 1].y + (t3 - t2) * h * slope[i + 1];
-        },
-        count);
+    const NaturalCubicSpline splineX(xs), splineY(ys);
+    constexpr int kStepsPerSegment = 256;
+    const int steps = kStepsPerSegment * int(unique.size() - 1);
+    std::vector<CGPoint> path;
+    path.reserve(size_t(steps) + 3);
+    auto add = [&](double x, double y) {
+        x = std::clamp(x, 0.0, 1.0);
+        path.push_back({ path.empty() ? x : std::max<double>(x, path.back().x), std::clamp(y, 0.0, 1.0) });
+    };
+    add(0, unique.front().y);
+    for (int k = 0; k <= steps; ++k) {
+        const double s = double(k) / kStepsPerSegment;
+        add(splineX.value(s), splineY.value(s));
+    }
+    add(1, unique.back().y);
+
+    std::vector<float> table(static_cast<size_t>(count));
+    size_t next = 1;
+    for (int i = 0; i < count; ++i) {
+        const double x = double(i) / (count - 1);
+        while (next + 1 < path.size() && path[next].x < x)
+            ++next;
+        const CGPoint from = path[next - 1], to = path[next];
+        const double span = to.x - from.x;
+        const double f = span > 0 ? std::clamp((x - from.x) / span, 0.0, 1.0) : 1.0;
+        table[size_t(i)] = float(from.y + f * (to.y - from.y));
+    }
+    return table;
 }
 
 } // namespace qv

@@ -40,8 +40,10 @@ struct FilterDefinition {
 const FilterDefinition* findFilter(const std::string& name);
 std::vector<std::string> filterCatalogNames();
 
-// Samples of the monotone cubic through `points` (sorted by x; duplicates and non-finite points dropped) at
-// `count` evenly spaced x over 0..1, flat beyond the end points. Fewer than two usable points give the identity.
+// Samples of the curve through `points` (sorted by x; of points sharing an x the last one kept; non-finite ones
+// dropped) at `count` evenly spaced x over 0..1: the natural splines of x and of y over the point index, read as y(x)
+// where x first reaches it (so clamped where the curve bends back), flat beyond the end points, within 0..1.
+// Fewer than two usable points give the identity.
 std::vector<float> toneCurveTable(std::vector<CGPoint> points, int count);
 
 } // namespace qv

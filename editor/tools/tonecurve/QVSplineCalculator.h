@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/imaging/NaturalCubicSpline.h"
 #include "platform/runtime/NSObject.h"
 
 #include <cstdint>
@@ -20,15 +21,13 @@ public:
     double getValue(double t) const;
 
     int64_t dataNum() const { return m_dataNum; }
-    const std::vector<double>& a() const { return m_a; }
-    const std::vector<double>& b() const { return m_b; }
-    const std::vector<double>& c() const { return m_c; }
-    const std::vector<double>& d() const { return m_d; }
+    const std::vector<double>& a() const { return m_spline.a(); }
+    const std::vector<double>& b() const { return m_spline.b(); }
+    const std::vector<double>& c() const { return m_spline.c(); }
+    const std::vector<double>& d() const { return m_spline.d(); }
 
 private:
     int64_t m_dataNum { 0 };
-    std::vector<double> m_a;
-    std::vector<double> m_b;
-    std::vector<double> m_c;
-    std::vector<double> m_d;
+    // The platform's tone curve filter uses the same spline, so the photo follows the curve drawn on screen.
+    qv::NaturalCubicSpline m_spline { {} };
 };

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -190,6 +191,74 @@ TEST_F(ToneCurveViewTest, ResetReportsAndInteractionReachesThePoints)
     curve->setUserInteractionEnabled(true);
     for (const auto& point : curve->controlPoints())
         EXPECT_TRUE(point->isUserInteractionEnabled());
+}
+
+// How far the photo's tones lie from the curve drawn on screen, in 1/255: a ramp of every grey through the filter,
+// each (grey, result) against the nearest point of the drawn polyline, both axes in tones, so a steep stretch counts
+// as a person sees it. Where the drawing turns back, the photo's tones jump from the turn to where the curve passes
+// that x again; the greys next to such a turn are left out.
+double photoToDrawingDistance(const QVToneCurveView& curve)
+{
+    const CGSize size = curve.frame().size;
+    std::vector<CGPoint> drawn;
+    for (CGPoint p : curve.curvePolyline())
+        drawn.push_back(CGPointMake(p.x / size.width, 1 - p.y / size.height));
+    std::vector<double> turns;
+    for (size_t i = 1; i + 1 < drawn.size(); ++i)
+        if (drawn[i].x > drawn[i - 1].x && drawn[i + 1].x < drawn[i].x)
+            turns.push_back(drawn[i].x);
+    auto ramp = testimages::make(256, 1, [](size_t x, size_t) {
+        const int v = int(x);
+        return RGBA { v, v, v, 255 };
+    });
+    auto out = QVToneCurveTool::filteredImage(ramp, curve.pointValues());
+    if (!out)
+        return std::numeric_limits<double>::infinity();
+    double worst = 0;
+    for (size_t v = 0; v < 256; ++v) {
+        const CGPoint tone = CGPointMake(double(v) / 255, testimages::at(out, v, 0)[0] / 255.0);
+        if (std::any_of(turns.begin(), turns.end(), [&](double x) { return std::fabs(x - tone.x) < 1.5 / 255; }))
+            continue;
+        double nearest = std::numeric_limits<double>::infinity();
+        for (size_t i = 1; i < drawn.size(); ++i) {
+            const CGPoint a = drawn[i - 1], b = drawn[i];
+            const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+            const double f
+                = length > 0 ? std::clamp(((tone.x - a.x) * dx + (tone.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, std::hypot(tone.x - (a.x + f * dx), tone.y - (a.y + f * dy)));
+        }
+        worst = std::max(worst, nearest);
+    }
+    return worst * 255;
+}
+
+TEST_F(ToneCurveViewTest, ThePhotoFollowsTheCurveOnScreen)
+{
+    struct Case {
+        const char* name;
+        std::array<CGPoint, 5> points;
+        bool bendsBack { false };
+    } cases[] = {
+        { "diagonal", { { { 0, 0 }, { 0.25, 0.25 }, { 0.5, 0.5 }, { 0.75, 0.75 }, { 1, 1 } } } },
+        { "S", { { { 0, 0 }, { 0.25, 0.12 }, { 0.5, 0.5 }, { 0.75, 0.88 }, { 1, 1 } } } },
+        { "raised middle", { { { 0, 0 }, { 0.25, 0.25 }, { 0.5, 0.75 }, { 0.75, 0.75 }, { 1, 1 } } } },
+        { "crowded", { { { 0, 0 }, { 0.45, 0.1 }, { 0.5, 0.9 }, { 0.55, 0.95 }, { 1, 1 } } }, true },
+        { "ends moved in", { { { 0.1, 0.2 }, { 0.3, 0.3 }, { 0.5, 0.6 }, { 0.7, 0.8 }, { 0.9, 0.7 } } } },
+        { "zigzag past the edges", { { { 0, 0 }, { 0.2, 0.9 }, { 0.4, 0.1 }, { 0.6, 0.95 }, { 1, 0.5 } } } },
+    };
+    for (const auto& c : cases) {
+        // Twice over, so every point has room from its neighbours when it moves.
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < 5; ++i)
+                curve->setControlPoint(CGPointMake(c.points[i].x, 1 - c.points[i].y), long(i));
+        for (size_t i = 0; i < 5; ++i)
+            expectPoint(curve->point(i), c.points[i].x, c.points[i].y, c.name);
+        const auto line = curve->curvePolyline();
+        const bool turns = std::adjacent_find(line.begin(), line.end(), [](CGPoint a, CGPoint b) { return b.x < a.x; })
+            != line.end();
+        EXPECT_EQ(turns, c.bendsBack) << c.name;
+        EXPECT_LE(photoToDrawingDistance(*curve), 1.0) << c.name;
+    }
 }
 
 TEST(ToneCurveRender, NoImageNoResult) { EXPECT_FALSE(QVToneCurveTool::filteredImage(nullptr, {})); }

@@ -1,13 +1,16 @@
 #include "ImagingTestSupport.h"
+#include "platform/imaging/NaturalCubicSpline.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <set>
 #include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 using namespace imagingtest;
 
@@ -219,8 +222,16 @@ TEST(ToneCurve, FollowsItsPointsThroughTheEncodedTones)
     EXPECT_NEAR(pixel(out, 128, 0).r, 192, 1);
     EXPECT_EQ(pixel(out, 0, 0).r, 0);
     EXPECT_EQ(pixel(out, 255, 0).r, 255);
+    // Every tone follows the spline through the points, including its swell past the raised point.
+    auto table = qv::toneCurveTable({ { 0, 0 }, { 0.25, 0.25 }, { 0.5, 0.75 }, { 0.75, 0.75 }, { 1, 1 } }, 256);
+    for (int x = 0; x < 256; ++x)
+        ASSERT_NEAR(pixel(out, x, 0).r, 255 * table[size_t(x)], 1) << x;
+    EXPECT_GT(pixel(out, 160, 0).r, pixel(out, 191, 0).r) << "the spline swells between the two equal points";
+
+    // A curve whose points rise steadily gives tones that never fall.
+    auto rising = render(filtered("CIToneCurve", ramp, { { "inputPoint2", CIVector::vectorWithX(0.5, 0.6) } }));
     for (int x = 1; x < 256; ++x)
-        ASSERT_GE(pixel(out, x, 0).r, pixel(out, x - 1, 0).r) << x;
+        ASSERT_GE(pixel(rising, x, 0).r, pixel(rising, x - 1, 0).r) << x;
 }
 
 TEST(ToneCurveTable, HandlesDegeneratePoints)
@@ -239,6 +250,29 @@ TEST(ToneCurveTable, HandlesDegeneratePoints)
     auto flat = qv::toneCurveTable({ { 0.25, 0.2 }, { 0.75, 0.8 } }, 5);
     EXPECT_FLOAT_EQ(flat[0], 0.2f);
     EXPECT_FLOAT_EQ(flat[4], 0.8f);
+}
+
+TEST(ToneCurveTable, ReadsTheSplinesOverThePointIndexAsACurveOfX)
+{
+    // Evenly spaced x keep x straight; y is the natural spline through 0, 1, 0, which is 0.6875 half way between.
+    auto hump = qv::toneCurveTable({ { 0, 0 }, { 0.5, 1 }, { 1, 0 } }, 5);
+    EXPECT_NEAR(hump[1], 0.6875, 1e-3);
+    EXPECT_NEAR(hump[2], 1, 1e-6);
+    EXPECT_NEAR(hump[3], 0.6875, 1e-3);
+    // Crowded middle points make the x spline run back for a while; y is read where x first gets there, and every
+    // value stays a tone.
+    auto crowded = qv::toneCurveTable({ { 0, 0 }, { 0.45, 0.1 }, { 0.5, 0.9 }, { 0.55, 0.95 }, { 1, 1 } }, 1025);
+    for (float v : crowded)
+        ASSERT_TRUE(v >= 0 && v <= 1) << v;
+    qv::NaturalCubicSpline xs(std::vector<double> { 0, 0.45, 0.5, 0.55, 1 });
+    qv::NaturalCubicSpline ys(std::vector<double> { 0, 0.1, 0.9, 0.95, 1 });
+    double s = 0;
+    while (xs.value(s) < 0.5)
+        s += 1e-5;
+    EXPECT_NEAR(crowded[512], ys.value(s), 2e-3);
+    // Above the top: clamped to white.
+    auto high = qv::toneCurveTable({ { 0, 0 }, { 0.25, 0.9 }, { 0.5, 1 }, { 0.75, 1 }, { 1, 1 } }, 256);
+    EXPECT_EQ(*std::max_element(high.begin(), high.end()), 1.0f);
 }
 
 TEST(PhotoEffects, GreyLooksAreGrey)
