@@ -14,6 +14,11 @@
 
 namespace {
 
+// A backing store's largest size: 8192 x 8192 pixels.
+constexpr double kMaxBackingStorePixels = 64.0 * 1024 * 1024;
+
+using qv::largestStretch;
+
 } // namespace
 
 CALayer::~CALayer()
@@ -255,23 +260,21 @@ void CALayer::displayIfNeeded()
 void CALayer::display()
 {
     m_needsDisplay = false;
-    if (m_delegate && !m_delegate->drawsLayerContent(*this)) {
-        m_backingStore.reset();
-        return;
-    }
+    m_backingStore = drawContent(m_contentsScale);
+}
+
+std::shared_ptr<const CALayer::BackingStore> CALayer::drawContent(CGFloat scale)
+{
+    if (m_delegate && !m_delegate->drawsLayerContent(*this))
+        return nullptr;
     CGSize size = m_bounds.size;
-    CGFloat scale = m_contentsScale;
     int width = int(std::ceil(size.width * scale)), height = int(std::ceil(size.height * scale));
-    if (width <= 0 || height <= 0 || double(width) * height > 64.0 * 1024 * 1024) {
-        m_backingStore.reset();
-        return;
-    }
+    if (width <= 0 || height <= 0 || double(width) * height > kMaxBackingStorePixels)
+        return nullptr;
     auto store = std::make_shared<BackingStore>();
     store->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(store->surface.get()) != CAIRO_STATUS_SUCCESS) {
-        m_backingStore.reset();
-        return;
-    }
+    if (cairo_surface_status(store->surface.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
     store->size = size;
     store->scale = scale;
     auto context = CGContext::createForSurface(store->surface.get(), scale);
@@ -283,7 +286,7 @@ void CALayer::display()
         UIGraphicsPopContext();
         cairo_surface_flush(store->surface.get());
     }
-    m_backingStore = std::move(store);
+    return store;
 }
 
 void CALayer::drawInContext(const CGContextRef& context)
@@ -427,8 +430,11 @@ std::shared_ptr<CALayer> CALayer::makeBlankCopy() const
     Class cls = getClass();
     if (cls) {
         auto object = std::dynamic_pointer_cast<CALayer>(cls->createInstance());
-        if (object && typeid(*object.get()) == typeid(*this))
-            return object;
+        if (object) {
+            const CALayer& made = *object;
+            if (typeid(made) == typeid(*this))
+                return object;
+        }
     }
     return std::make_shared<CALayer>();
 }
@@ -628,7 +634,16 @@ CGRect CALayer::convertRectFromLayer(CGRect rect, const CALayer* layer) const
 
 // Snapshots
 
-std::shared_ptr<CALayer> CALayer::makeRenderSnapshot(double time)
+std::shared_ptr<CALayer> CALayer::makeRenderSnapshot(double time) { return makeSnapshot(time, std::nullopt, true); }
+
+std::shared_ptr<CALayer> CALayer::makeRenderSnapshot(double time, CGFloat scale)
+{
+    if (!std::isfinite(scale) || scale <= 0)
+        return makeRenderSnapshot(time);
+    return makeSnapshot(time, scale, true);
+}
+
+std::shared_ptr<CALayer> CALayer::makeSnapshot(double time, std::optional<CGFloat> scale, bool root)
 {
     if (m_hidden)
         return nullptr;
@@ -639,8 +654,23 @@ std::shared_ptr<CALayer> CALayer::makeRenderSnapshot(double time)
         c->m_isPresentation = true;
         return c;
     }() : presentationAt(time);
+    if (scale && !root)
+        *scale *= largestStretch(copy->affineTransform());
+    if (scale && copy->m_backingStore) {
+        const CGSize size = copy->m_bounds.size;
+        const double pixels = double(size.width) * double(size.height);
+        const CGFloat fitting = pixels > 0 ? CGFloat(std::sqrt(kMaxBackingStorePixels / pixels)) : *scale;
+        const CGFloat target = std::min(*scale, fitting);
+        // A store at least as fine as the context serves as it is, as it does on the screen; for a finer context the
+        // content is drawn anew rather than stretched. A presentation that redrew its animated content draws itself;
+        // otherwise the model (with the view that draws it) does.
+        if (target > copy->m_backingStore->scale * (1 + 1e-6)) {
+            CALayer& painter = copy->m_backingStore != m_backingStore ? *copy : *this;
+            copy->m_backingStore = painter.drawContent(target);
+        }
+    }
     for (auto& sublayer : m_sublayers) {
-        if (auto child = sublayer->makeRenderSnapshot(time)) {
+        if (auto child = sublayer->makeSnapshot(time, scale, false)) {
             child->m_superlayer = copy.get();
             copy->m_sublayers.push_back(std::move(child));
         }
@@ -652,13 +682,6 @@ void CALayer::renderInContext(const CGContextRef& context)
 {
     if (!context || !context->cairo())
         return;
-    auto snapshot = makeRenderSnapshot(qv::uikit::now());
-    if (!snapshot)
-        return;
-    cairo_t* cr = context->cairo();
-    cairo_save(cr);
-    // renderInContext draws in the layer's own coordinates: its bounds origin maps to the context origin.
-    cairo_translate(cr, -m_bounds.origin.x, -m_bounds.origin.y);
-    qv::renderLayerContent(*snapshot, cr);
-    cairo_restore(cr);
+    if (auto snapshot = makeRenderSnapshot(qv::uikit::now(), qv::contextScale(context)))
+        qv::renderLayerInContext(*snapshot, context);
 }

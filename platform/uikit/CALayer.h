@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,12 @@ public:
     // hidden layers left out. The copy shares no mutable state with the model, so it may be rendered on any
     // thread. Null when the layer itself is hidden.
     std::shared_ptr<CALayer> makeRenderSnapshot(double time);
+    // The same copy for a context of another scale, `scale` pixels per point of this layer (a full-size photo
+    // under screen-size views): what the layers draw themselves (text, paths) is drawn again at the scale each one
+    // reaches there, under its own transforms, wherever that is finer than its backing store, instead of the
+    // screen's store being stretched; image contents keep their own pixels and shape layers their paths. Calls the
+    // layers' drawing: main thread.
+    std::shared_ptr<CALayer> makeRenderSnapshot(double time, CGFloat scale);
     // Draws a snapshot's own content (background, contents, drawn content); subclasses add theirs after calling
     // the base (a shape layer strokes its path). The context is in the layer's bounds coordinates.
     virtual void renderOwnContent(cairo_t* cr) const;
@@ -215,6 +222,12 @@ private:
     void removeSublayer(const CALayer* layer);
     void adoptSublayer(const std::shared_ptr<CALayer>& layer);
     void boundsDidChange(CGSize oldSize);
+    // The layer's own drawing in a new store of `scale` pixels per point; null when it draws nothing or the store
+    // would be empty or absurdly large.
+    std::shared_ptr<const BackingStore> drawContent(CGFloat scale);
+    // `scale`: pixels per point of the superlayer (of this layer itself when it is the root of the copy); none
+    // keeps the screen's backing stores.
+    std::shared_ptr<CALayer> makeSnapshot(double time, std::optional<CGFloat> scale, bool root);
 
     CGRect m_bounds {};
     CGPoint m_position {};

@@ -219,6 +219,34 @@ void renderLayerContent(const CALayer& layer, cairo_t* cr)
     cairo_restore(cr);
 }
 
+void renderLayerInContext(const CALayer& snapshot, const CGContextRef& context)
+{
+    cairo_t* cr = context ? context->cairo() : nullptr;
+    if (!cr)
+        return;
+    cairo_save(cr);
+    const CGRect bounds = snapshot.bounds();
+    cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
+    renderLayerContent(snapshot, cr);
+    cairo_restore(cr);
+}
+
+CGFloat contextScale(const CGContextRef& context)
+{
+    if (!context)
+        return 1;
+    const CGFloat stretch = largestStretch(CGContextGetUserSpaceToDeviceSpaceTransform(context));
+    return std::isfinite(stretch) && stretch > 0 ? stretch : 1;
+}
+
+CGFloat largestStretch(const CGAffineTransform& t)
+{
+    // sqrt of the largest eigenvalue of M^T M, M = [a c; b d].
+    const double p = t.a * t.a + t.b * t.b, q = t.c * t.c + t.d * t.d, r = t.a * t.c + t.b * t.d;
+    const double spread = std::sqrt((p - q) * (p - q) + 4 * r * r);
+    return CGFloat(std::sqrt(std::max(0.0, (p + q + spread) / 2)));
+}
+
 } // namespace qv
 
 void CALayer::renderOwnContent(cairo_t* cr) const

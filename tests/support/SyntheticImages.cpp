@@ -5,6 +5,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +73,43 @@ size_t pixelHeight(const std::shared_ptr<UIImage>& image) { return image->CGImag
 bool samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b)
 {
     return a && b && *a->CGImage()->premultipliedBGRA() == *b->CGImage()->premultipliedBGRA();
+}
+
+std::vector<double> edgeWidths(const std::shared_ptr<UIImage>& image, size_t y, size_t x0, size_t x1)
+{
+    std::vector<double> grey;
+    for (size_t x = x0; x < x1; ++x) {
+        const RGBA p = at(image, x, y);
+        grey.push_back((p[0] + p[1] + p[2]) / 3.0);
+    }
+    if (grey.size() < 2)
+        return {};
+    const auto [darkest, lightest] = std::minmax_element(grey.begin(), grey.end());
+    const double low = *darkest + 0.1 * (*lightest - *darkest), high = *darkest + 0.9 * (*lightest - *darkest);
+    if (*lightest - *darkest < 32)
+        return {};
+    enum class Level { Mid, Low, High };
+    auto level = [&](double v) { return v <= low ? Level::Low : (v >= high ? Level::High : Level::Mid); };
+    // Where the row crosses `threshold` between pixel i and i + 1.
+    auto crossing = [&](size_t i, double threshold) {
+        const double step = grey[i] - grey[i + 1];
+        return double(i) + (step != 0 ? (grey[i] - threshold) / step : 0.5);
+    };
+    std::vector<double> widths;
+    Level state = level(grey[0]);
+    size_t last = 0;
+    for (size_t i = 1; i < grey.size(); ++i) {
+        const Level now = level(grey[i]);
+        if (now == Level::Mid)
+            continue;
+        if (state != Level::Mid && now != state) {
+            const bool falling = state == Level::High;
+            widths.push_back(crossing(i - 1, falling ? low : high) - crossing(last, falling ? high : low));
+        }
+        state = now;
+        last = i;
+    }
+    return widths;
 }
 
 } // namespace testimages

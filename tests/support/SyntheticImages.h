@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class UIColor;
 
@@ -32,5 +33,10 @@ size_t pixelWidth(const std::shared_ptr<UIImage>& image);
 size_t pixelHeight(const std::shared_ptr<UIImage>& image);
 // Both images exist and hold the same pixels.
 bool samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b);
+
+// How sharp a drawing is: along row `y` from x0 up to x1, the 10-90% width in pixels of every edge that runs all
+// the way between the row's lightest and darkest grey (the sides of a stroke or of a glyph's stem). None when the
+// row holds no contrast.
+std::vector<double> edgeWidths(const std::shared_ptr<UIImage>& image, size_t y, size_t x0, size_t x1);
 
 } // namespace testimages

@@ -3,9 +3,15 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/text/NSStringDrawing.h"
+#include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/LayerRenderer.h"
+#include "platform/uikit/UILabel.h"
 
+#include "support/SyntheticImages.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,7 +35,91 @@ public:
     }
 };
 
+// A black bar with edges between pixels, drawn as a path.
+class Bar : public UIView {
+public:
+    using UIView::UIView;
+    bool overridesDrawRect() const override { return true; }
+    void drawRect(CGRect) override
+    {
+        auto context = UIGraphicsGetCurrentContext();
+        CGContextSetRGBFillColor(context, 0, 0, 0, 1);
+        CGContextFillRect(context, CGRectMake(2.3, 0, 3.3, 10));
+    }
+};
+
+// A light grey picture of `size` points at `scale` pixels per point, with `draw` run on its context.
+std::shared_ptr<UIImage> picture(CGSize size, CGFloat scale, const std::function<void(const CGContextRef&)>& draw)
+{
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(size.width * scale, size.height * scale), true, 1);
+    auto context = UIGraphicsGetCurrentContext();
+    CGContextSetRGBFillColor(context, 0.8, 0.8, 0.8, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, size.width * scale, size.height * scale));
+    CGContextScaleCTM(context, scale, scale);
+    draw(context);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
 } // namespace
+
+TEST_F(UIKitTest, ARenderAtAnotherScaleRedrawsTextAndPathsAtThatScale)
+{
+    // Screen-size views, one of them enlarged by its transform, rendered into a picture 8 times finer.
+    constexpr CGFloat kScale = 8;
+    auto root = addView(CGRectMake(0, 0, 120, 40));
+    auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 60, 30));
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setTextColor(UIColor::blackColor());
+    label->setText("lll");
+    label->setTransform(CGAffineTransformMakeScale(1.5, 1.5));
+    label->setCenter(CGPointMake(45, 20));
+    root->addSubview(label);
+    auto bar = std::make_shared<Bar>(CGRectMake(100, 10, 10, 10));
+    root->addSubview(bar);
+    window->layer()->displayIfNeeded();
+    auto rendered
+        = picture(root->bounds().size, kScale, [&](const CGContextRef& c) { root->layer()->renderInContext(c); });
+
+    struct Case {
+        const char* what;
+        size_t row;
+        size_t from, to;
+        std::shared_ptr<UIImage> direct;
+        size_t directRow;
+        size_t edges;
+    } cases[] = {
+        { "text", size_t(20 * kScale), 0, size_t(90 * kScale),
+            picture(CGSizeMake(90, 40), kScale,
+                [](const CGContextRef& c) {
+                    TextAttributes attributes;
+                    attributes.font = UIFont::systemFontOfSize(30);
+                    attributes.foregroundColor = UIColor::blackColor();
+                    drawAtPoint(c, "lll", CGPointMake(5, 2), attributes);
+                }),
+            size_t(20 * kScale), 6 },
+        { "path", size_t(15 * kScale), size_t(100 * kScale), size_t(110 * kScale),
+            picture(CGSizeMake(10, 10), kScale,
+                [](const CGContextRef& c) {
+                    CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+                    CGContextFillRect(c, CGRectMake(2.3, 0, 3.3, 10));
+                }),
+            size_t(5 * kScale), 2 },
+    };
+    for (const auto& c : cases) {
+        const auto edges = testimages::edgeWidths(rendered, c.row, c.from, c.to);
+        const auto reference = testimages::edgeWidths(c.direct, c.directRow, 0, testimages::pixelWidth(c.direct));
+        ASSERT_EQ(edges.size(), c.edges) << c.what;
+        ASSERT_EQ(reference.size(), c.edges) << c.what;
+        const double sharpest = *std::max_element(reference.begin(), reference.end());
+        for (double width : edges)
+            EXPECT_LE(width, sharpest + 1) << c.what << ": drawn directly the widest edge is " << sharpest;
+    }
+    // The screen keeps its own backing stores.
+    ASSERT_TRUE(label->layer()->backingStore());
+    EXPECT_EQ(label->layer()->backingStore()->scale, label->layer()->contentsScale());
+}
 
 TEST_F(UIKitTest, AnimationsChangeTheModelAtOnceAndCompleteInOrder)
 {
