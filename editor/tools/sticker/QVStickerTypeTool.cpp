@@ -1,5 +1,6 @@
 #include "editor/tools/sticker/QVStickerTypeTool.h"
 
+#include "editor/framework/LayerComposition.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVImageToolInfo.h"
@@ -10,15 +11,10 @@
 #include "editor/tools/sticker/QVStickerTypeToolClass.h"
 #include "editor/tools/sticker/QVStickerTypeView.h"
 #include "platform/foundation/Files.h"
-#include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
-#include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/uikit/CALayer.h"
-#include "platform/uikit/LayerRenderer.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIKitScheduler.h"
 #include "platform/uikit/UIScrollView.h"
 
 #include <algorithm>
@@ -122,50 +118,23 @@ void QVStickerTypeTool::tappedPanel(UIGestureRecognizer& sender)
 std::shared_ptr<UIImage> QVStickerTypeTool::buildImage(
     const std::shared_ptr<UIImage>& image, const std::shared_ptr<CALayer>& stickers, CGFloat workingWidth)
 {
-    if (!image)
-        return nullptr;
-    const CGSize size = image->size();
-    UIGraphicsBeginImageContextWithOptions(size, false, image->scale());
-    image->drawAtPoint(CGPointMake(0, 0));
-    auto context = UIGraphicsGetCurrentContext();
-    // Without a working view there is nothing to scale the stickers by, and nothing to paint.
-    if (context && stickers && workingWidth > 0) {
-        const CGFloat ratio = size.width / workingWidth;
-        CGContextScaleCTM(context, ratio, ratio);
-        if (cairo_t* cr = context->cairo()) {
-            cairo_save(cr);
-            const CGRect bounds = stickers->bounds();
-            cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
-            qv::renderLayerContent(*stickers, cr);
-            cairo_restore(cr);
-        }
-    }
-    auto result = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    // An image too large for a context still comes back, unchanged.
-    return result ? result : image;
+    return qv::paintLayersOverImage(image, stickers, workingWidth);
 }
 
 std::shared_ptr<UIImage> QVStickerTypeTool::buildImage(const std::shared_ptr<UIImage>& image)
 {
-    if (!m_workingView)
-        return buildImage(image, nullptr, 0);
-    return buildImage(
-        image, m_workingView->layer()->makeRenderSnapshot(qv::uikit::now()), m_workingView->bounds().size.width);
+    auto picture = qv::takeWorkingViewPicture(m_workingView.get(), image);
+    return buildImage(image, picture.layers, picture.width);
 }
 
 void QVStickerTypeTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
     setActiveStickerTypeView(nullptr);
-    // The worker paints a copy of the stickers as they stand now, never the live views of the main thread.
-    std::shared_ptr<CALayer> stickers;
-    CGFloat workingWidth = 0;
-    if (m_workingView) {
-        stickers = m_workingView->layer()->makeRenderSnapshot(qv::uikit::now());
-        workingWidth = m_workingView->bounds().size.width;
-    }
+    // The worker paints a copy of the stickers as they stand now, never the live views of the main thread, drawn
+    // again at the photo's size.
+    auto picture = qv::takeWorkingViewPicture(m_workingView.get(), m_originalImage);
     m_finalRender.execute(
         std::move(completionBlock),
-        [image = m_originalImage, stickers, workingWidth] { return buildImage(image, stickers, workingWidth); },
+        [image = m_originalImage, picture] { return buildImage(image, picture.layers, picture.width); },
         QVFinalRender::Indicator::none());
 }

@@ -1,5 +1,6 @@
 #include "editor/tools/text/QVTextTool.h"
 
+#include "editor/framework/LayerComposition.h"
 #include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVToolbarMenuItem.h"
@@ -7,16 +8,11 @@
 #include "editor/tools/text/QVTextView.h"
 #include "platform/foundation/NSNotification.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
-#include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/uikit/CALayer.h"
-#include "platform/uikit/LayerRenderer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIKitScheduler.h"
 #include "platform/uikit/UIScrollView.h"
 
 #include <algorithm>
@@ -375,50 +371,23 @@ void QVTextTool::textSettingViewDidChangeFont(QVTextSettingView&, const std::sha
 std::shared_ptr<UIImage> QVTextTool::buildImage(
     const std::shared_ptr<UIImage>& image, const std::shared_ptr<CALayer>& boxes, CGFloat workingWidth)
 {
-    if (!image)
-        return nullptr;
-    const CGSize size = image->size();
-    UIGraphicsBeginImageContextWithOptions(size, false, image->scale());
-    image->drawAtPoint(CGPointMake(0, 0));
-    auto context = UIGraphicsGetCurrentContext();
-    // Without a working view there is nothing to scale the boxes by, and nothing to paint.
-    if (context && boxes && workingWidth > 0) {
-        const CGFloat ratio = size.width / workingWidth;
-        CGContextScaleCTM(context, ratio, ratio);
-        if (cairo_t* cr = context->cairo()) {
-            cairo_save(cr);
-            const CGRect bounds = boxes->bounds();
-            cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
-            qv::renderLayerContent(*boxes, cr);
-            cairo_restore(cr);
-        }
-    }
-    auto result = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    // An image too large for a context still comes back, unchanged.
-    return result ? result : image;
+    return qv::paintLayersOverImage(image, boxes, workingWidth);
 }
 
 std::shared_ptr<UIImage> QVTextTool::buildImage(const std::shared_ptr<UIImage>& image)
 {
-    if (!m_workingView)
-        return buildImage(image, nullptr, 0);
-    return buildImage(
-        image, m_workingView->layer()->makeRenderSnapshot(qv::uikit::now()), m_workingView->bounds().size.width);
+    auto picture = qv::takeWorkingViewPicture(m_workingView.get(), image);
+    return buildImage(image, picture.layers, picture.width);
 }
 
 void QVTextTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
     QVTextView::setActiveTextView(nullptr);
-    // The worker paints a copy of the boxes as they stand now, never the live views of the main thread.
-    std::shared_ptr<CALayer> boxes;
-    CGFloat workingWidth = 0;
-    if (m_workingView) {
-        boxes = m_workingView->layer()->makeRenderSnapshot(qv::uikit::now());
-        workingWidth = m_workingView->bounds().size.width;
-    }
+    // The worker paints a copy of the boxes as they stand now, never the live views of the main thread, drawn
+    // again at the photo's size.
+    auto picture = qv::takeWorkingViewPicture(m_workingView.get(), m_originalImage);
     m_finalRender.execute(
         std::move(completionBlock),
-        [image = m_originalImage, boxes, workingWidth] { return buildImage(image, boxes, workingWidth); },
+        [image = m_originalImage, picture] { return buildImage(image, picture.layers, picture.width); },
         QVFinalRender::Indicator::none());
 }

@@ -14,6 +14,9 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/text/NSStringDrawing.h"
+#include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -49,8 +53,8 @@ std::shared_ptr<UIImage> photo()
 
 class TextToolScreen : public EditorScreenFixture {
 protected:
-    TextToolScreen()
-        : EditorScreenFixture({ .photo = photo, .customStickers = true })
+    explicit TextToolScreen(Options options = { .photo = photo, .customStickers = true })
+        : EditorScreenFixture(std::move(options))
     {
     }
 
@@ -293,6 +297,74 @@ TEST_F(TextToolScreen, OKPaintsTheTextAtFullSizeWithoutHandles)
     EXPECT_GT(dark, 50u);
     EXPECT_EQ(changedOutside, 0u);
     EXPECT_FALSE(working->superview()) << "the working view went with the tool";
+}
+
+// A light grey photo of 12 megapixels, 4000 x 3000: each point of the screen is some 13 of its pixels.
+std::shared_ptr<UIImage> largePhoto()
+{
+    static auto image = testimages::solid(4000, 3000, { 200, 200, 200, 255 });
+    return image;
+}
+
+class TextToolOnALargePhoto : public TextToolScreen {
+protected:
+    TextToolOnALargePhoto()
+        : TextToolScreen({ .photo = largePhoto })
+    {
+    }
+};
+
+// `text` drawn in black straight onto light grey at `font`'s size, one pixel per point; the row through the middle
+// of its line.
+std::pair<std::shared_ptr<UIImage>, size_t> drawnDirectly(const std::string& text, const std::shared_ptr<UIFont>& font)
+{
+    TextAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = UIColor::blackColor();
+    const CGSize size = sizeWithAttributes(text, attributes);
+    UIGraphicsBeginImageContextWithOptions(
+        CGSizeMake(std::ceil(size.width) + 40, std::ceil(size.height) + 40), true, 1);
+    auto context = UIGraphicsGetCurrentContext();
+    UIColor::colorWithWhite(200 / 255.0, 1)->setFill();
+    CGContextFillRect(context, CGRectMake(0, 0, size.width + 40, size.height + 40));
+    drawAtPoint(context, text, CGPointMake(20, 20), attributes);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return { image, size_t(20 + size.height / 2) };
+}
+
+TEST_F(TextToolOnALargePhoto, TextInTheResultIsAsSharpAsTextDrawnAtItsSize)
+{
+    auto tool = openText();
+    ASSERT_TRUE(tool);
+    tapTile(*tool, QVTextTool::kNewTag);
+    ASSERT_TRUE(driver->type("lll"));
+    settle();
+    auto box = onlyBox(*tool);
+    ASSERT_TRUE(box);
+    auto working = tool->workingView();
+    const CGFloat ratio = 4000 / working->bounds().size.width;
+    ASSERT_GT(ratio, 12) << "the photo's pixels are much finer than the screen's";
+    auto label = box->label();
+    const CGRect onPhoto = CGRectApplyAffineTransform(
+        label->superview()->convertRectToView(label->frame(), working.get()), CGAffineTransformMakeScale(ratio, ratio));
+    const CGFloat fontPixels = label->font()->pointSize() * box->scale() * ratio;
+
+    ASSERT_TRUE(driver->tapText("OK"));
+    settle();
+    auto result = editor->workingImage();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(testimages::pixelWidth(result), 4000u);
+    const auto edges = testimages::edgeWidths(
+        result, size_t(CGRectGetMidY(onPhoto)), size_t(CGRectGetMinX(onPhoto)), size_t(CGRectGetMaxX(onPhoto)));
+
+    auto [direct, row] = drawnDirectly("lll", label->font()->fontWithSize(fontPixels));
+    const auto reference = testimages::edgeWidths(direct, row, 0, testimages::pixelWidth(direct));
+    ASSERT_EQ(edges.size(), 6u) << "both sides of three stems";
+    ASSERT_EQ(reference.size(), 6u);
+    const double sharpest = *std::max_element(reference.begin(), reference.end());
+    for (double width : edges)
+        EXPECT_LE(width, sharpest + 1) << "drawn directly, the widest edge ramps over " << sharpest << " pixels";
 }
 
 TEST_F(TextToolScreen, BackDiscardsEveryBoxAndLeavesNoActiveBox)
