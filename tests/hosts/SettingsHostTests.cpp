@@ -31,13 +31,15 @@ protected:
         return qv::dictionaryWithContentsOfFile(kPreferences).value_or(Value());
     }
     // Waits until the running Photos host observes the change notification: its socket is in the notify folder.
-    void waitForObservingHost()
+    // A host's script dumps `name` first thing: once the dump is there, the script runs and observes what it waits
+    // for. (The host's notify socket appears earlier, while a notification would still reach nobody's wait.)
+    void waitForDump(const std::string& name)
     {
-        const auto folder = m_root / "var/run/notify";
+        const auto file = m_dir / "shots" / (name + ".json");
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((!fs::exists(folder) || fs::is_empty(folder)) && std::chrono::steady_clock::now() < limit)
+        while (!fs::exists(file) && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(fs::is_empty(folder));
+        ASSERT_TRUE(fs::exists(file)) << file;
     }
 };
 
@@ -149,11 +151,12 @@ TEST_F(SettingsHostTest, ASwitchFlippedInSettingsReachesTheRunningPhotosHostsNex
     ASSERT_TRUE(filterSwitch);
 
     // The Photos host opens its editor once the change has reached it.
-    HostProcess photos({ "photos", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
-                           writeScript("wait-notification com.ovantrex.Quillora8Prefs.preferences-changed 120\n"
-                                       "tap qilIcon\nwait-text \"Adjustment\" 20\ndump editor\n") },
+    HostProcess photos(
+        { "photos", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
+            writeScript("dump ready\nwait-notification com.ovantrex.Quillora8Prefs.preferences-changed 120\n"
+                        "tap qilIcon\nwait-text \"Adjustment\" 20\ndump editor\n") },
         m_dir / "photos.txt");
-    ASSERT_NO_FATAL_FAILURE(waitForObservingHost());
+    ASSERT_NO_FATAL_FAILURE(waitForDump("ready"));
     auto flip = quillora({ "settings", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
         writeScript(std::string(kOpenPane) + "wait-text \"Filter\" 10\n" + tapAt(*filterSwitch)) });
     ASSERT_EQ(flip.status, 0) << flip.output;
