@@ -104,9 +104,12 @@ void OVTColorViewController::viewWillAppear(bool animated)
         auto color = qv::colorFromHexString(*colorValue->asString());
         m_colorChip->setBackgroundColor(color);
         root->setBackgroundColor(color);
+        // Opening only shows the stored colour: nothing is written back, so a stored text is never altered and
+        // nothing is announced. The wheel keeps the colour exactly as given.
         m_colorPicker->setSelectionColorQuietly(color);
-        // Reports one change: the colour is stored again as the wheel holds it, and the sliders follow.
-        m_colorPicker->setCropToCircle(crop);
+        m_colorPicker->setCropToCircle(crop, OVTColorWheelView::AllowCallback::No);
+        m_brightnessSlider->followWheel();
+        m_opacitySlider->followWheel();
     } else {
         m_fixColor = qv::colorFromHexString(kFixColorText);
         const std::string text = qv::hexStringFromColor(m_fixColor).value_or("#1D2225");
@@ -147,9 +150,9 @@ void OVTColorViewController::colorWheelSelectionChanged(OVTColorWheelView& wheel
         m_colorChip->setBackgroundColor(color);
     view()->setBackgroundColor(color);
     if (m_brightnessSlider)
-        m_brightnessSlider->setValue(float(wheel.brightness()));
+        m_brightnessSlider->followWheel();
     if (m_opacitySlider)
-        m_opacitySlider->setValue(float(wheel.opacity()));
+        m_opacitySlider->followWheel();
 
     const auto path = preferencesPath();
     const auto text = qv::hexStringFromColor(color);

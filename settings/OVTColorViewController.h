@@ -10,8 +10,9 @@
 
 class UIColor;
 
-// The screen on which one editor colour is picked. Every selection change is stored at once under `cellKey` in
-// the domain's preferences file as "#RRGGBB", and announced when the stored text changed.
+// The screen on which one editor colour is picked. Every change a person makes is stored at once under `cellKey`
+// in the domain's preferences file as "#RRGGBB", and announced when the stored text changed. Opening the screen
+// writes only when no colour is stored yet (the first colour, quietly); a stored colour is shown as it is.
 class OVTColorViewController : public PSViewController, public OVTColorWheelViewDelegate, public UIAlertViewDelegate {
     QV_OBJECT(OVTColorViewController, PSViewController)
 public:

@@ -3,6 +3,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,7 +28,9 @@ std::shared_ptr<UIColor> UIColor::colorWithWhite(CGFloat white, CGFloat alpha)
     return std::make_shared<UIColor>(CGColorCreateGenericGray(white, alpha));
 }
 
-std::shared_ptr<UIColor> UIColor::colorWithHue(CGFloat hue, CGFloat saturation, CGFloat brightness, CGFloat alpha)
+namespace qv {
+
+RGBComponents rgbFromHSB(CGFloat hue, CGFloat saturation, CGFloat brightness)
 {
     CGFloat h = hue - std::floor(hue);
     CGFloat s = std::clamp(saturation, 0.0, 1.0), v = std::clamp(brightness, 0.0, 1.0);
@@ -35,27 +38,28 @@ std::shared_ptr<UIColor> UIColor::colorWithHue(CGFloat hue, CGFloat saturation, 
     int i = int(sector) % 6;
     CGFloat f = sector - std::floor(sector);
     CGFloat p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    CGFloat r = v, g = t, b = p;
     switch (i) {
     case 1:
-        r = q, g = v, b = p;
-        break;
+        return { q, v, p };
     case 2:
-        r = p, g = v, b = t;
-        break;
+        return { p, v, t };
     case 3:
-        r = p, g = q, b = v;
-        break;
+        return { p, q, v };
     case 4:
-        r = t, g = p, b = v;
-        break;
+        return { t, p, v };
     case 5:
-        r = v, g = p, b = q;
-        break;
+        return { v, p, q };
     default:
-        break;
+        return { v, t, p };
     }
-    return colorWithRed(r, g, b, alpha);
+}
+
+} // namespace qv
+
+std::shared_ptr<UIColor> UIColor::colorWithHue(CGFloat hue, CGFloat saturation, CGFloat brightness, CGFloat alpha)
+{
+    const qv::RGBComponents rgb = qv::rgbFromHSB(hue, saturation, brightness);
+    return colorWithRed(rgb.red, rgb.green, rgb.blue, alpha);
 }
 
 std::shared_ptr<UIColor> UIColor::colorWithCGColor(const CGColorRef& color)

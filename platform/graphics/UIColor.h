@@ -7,6 +7,20 @@
 
 class UIImage;
 
+namespace qv {
+
+struct RGBComponents {
+    CGFloat red { 0 };
+    CGFloat green { 0 };
+    CGFloat blue { 0 };
+};
+
+// Hue (wrapped into [0, 1)), saturation and brightness (clamped into [0, 1]) to red, green and blue, as
+// colorWithHue converts them; for pixel loops that cannot afford a colour object per pixel.
+RGBComponents rgbFromHSB(CGFloat hue, CGFloat saturation, CGFloat brightness);
+
+} // namespace qv
+
 // A UIKit colour over a CGColor: RGB, white (grey) or a pattern image. Immutable; safe on any thread.
 class UIColor : public NSObject {
     QV_OBJECT(UIColor, NSObject)

@@ -5,6 +5,7 @@
 #include "settings/OVTColorViewController.h"
 #include "settings/OVTHexColor.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -83,8 +84,8 @@ TEST_F(ColorScreenTest, PresetStoresItsTextAndPostsOnlyWhenTheTextChanged)
     existing.set("ScrollViewBar", "#00ff00");
     writePrefs(existing);
     auto screen = open("ScrollViewBar");
-    // The stored lower-case text is rewritten upper-case on opening: a change of text, so one post.
-    EXPECT_EQ(takePosts(), 1);
+    EXPECT_EQ(stored("ScrollViewBar"), "#00ff00") << "opening writes nothing back";
+    EXPECT_EQ(takePosts(), 0);
 
     struct Step {
         const char* button;
@@ -99,6 +100,47 @@ TEST_F(ColorScreenTest, PresetStoresItsTextAndPostsOnlyWhenTheTextChanged)
         EXPECT_EQ(takePosts(), step.posts) << step.button;
     }
     EXPECT_TRUE(prefs()["Enabled"].boolValue().value_or(false));
+}
+
+// Opening a colour screen only shows what is stored: over a sweep of colours, in both crop modes, the file stays
+// byte for byte as it was and nothing is announced, however often the screen is opened. The wheel holds the stored
+// colour exactly, so the first change a person makes (here the crop toggle) stores the same colour text.
+TEST_F(ColorScreenTest, ReopeningNeverChangesAStoredColour)
+{
+    std::vector<std::string> colours = { "#1D2225", "#0D589D", "#3d85c6", "#00ff00", "#FFF", "#zz", "#", "#7F7F7F",
+        "#FFFFFF", "#000000", "#010101", "#FEFEFE" };
+    for (int r = 0; r < 256; r += 64)
+        for (int g = 5; g < 256; g += 51)
+            for (int b = 11; b < 256; b += 43) {
+                char text[8];
+                std::snprintf(text, sizeof text, "#%02X%02X%02X", r, g, b);
+                colours.emplace_back(text);
+            }
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const std::string& colour = colours[i];
+        const bool crop = i % 2 == 1;
+        Value file = Value::dictionary();
+        file.set("Enabled", true);
+        file.set("ScrollViewBar", colour);
+        file.set("cropToCircle_key", crop);
+        writePrefs(file);
+        const auto before = qv::readFile(kPrefsFile);
+        ASSERT_TRUE(before);
+        std::shared_ptr<OVTColorViewController> screen;
+        for (int visit = 0; visit < 2; ++visit) {
+            screen = open("ScrollViewBar");
+            EXPECT_EQ(qv::readFile(kPrefsFile), before) << colour << " visit " << visit;
+            EXPECT_EQ(takePosts(), 0) << colour;
+        }
+        const std::string canonical = *qv::hexStringFromColor(qv::colorFromHexString(colour));
+        EXPECT_EQ(qv::hexStringFromColor(screen->colorPicker()->selectionColor()), canonical) << colour;
+        EXPECT_EQ(screen->colorPicker()->cropToCircle(), crop) << colour;
+        EXPECT_FLOAT_EQ(screen->brightnessSlider()->value(), float(screen->colorPicker()->brightness())) << colour;
+
+        screen->refreshType();
+        EXPECT_EQ(stored("ScrollViewBar"), canonical) << colour;
+        EXPECT_EQ(takePosts(), canonical == colour ? 0 : 1) << colour;
+    }
 }
 
 TEST_F(ColorScreenTest, SetColorTakesOnlyTextThatBeginsWithANumberSign)

@@ -44,37 +44,16 @@ std::string statusWith(const std::string& package, const std::string& version)
 
 bool sameColor(const std::shared_ptr<UIColor>& a, const std::shared_ptr<UIColor>& b) { return a && a->isEqual(b); }
 
-class PrefsScreenTest : public SettingsTest {
+class PrefsScreenTest : public SettingsScreenTest {
 protected:
-    void SetUp() override
-    {
-        SettingsTest::SetUp();
-        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
-        driver = std::make_unique<qv::DeviceDriver>(*device);
-        root = std::make_shared<UIViewController>();
-        navigation = UINavigationController::initWithRootViewController(root);
-        split = std::make_shared<UISplitViewController>();
-        split->setViewControllers({ navigation });
-        UIViewController::setRootViewControllerOfWindow(device->window(), split);
-        device->runUntilIdle();
-    }
     void TearDown() override
     {
         if (list)
             waitForVersion();
         UIViewController::setRootViewControllerOfWindow(device->window(), nullptr);
         list.reset();
-        navigation.reset();
-        split.reset();
-        root.reset();
-        driver.reset();
-        device.reset();
-        UIAppearance::reset();
         UIActivityViewController::setSystemActivitiesProvider(nullptr);
-        UIApplication::sharedApplication()->setURLHandler(nullptr);
-        UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyle::Default);
-        DeviceSettings::shared().reset();
-        SettingsTest::TearDown();
+        SettingsScreenTest::TearDown();
     }
 
     void openList()
@@ -82,8 +61,7 @@ protected:
         list = qv_cast<Quillora8PrefsListController>(
             NSClassFromString("Quillora8PrefsListController")->createInstance());
         ASSERT_TRUE(list);
-        navigation->pushViewController(list, false);
-        device->advance(0.5);
+        show(list);
     }
     std::shared_ptr<UITableViewCell> cellFor(const std::shared_ptr<PSSpecifier>& row)
     {
@@ -118,11 +96,6 @@ protected:
         ADD_FAILURE() << "the version query did not answer";
     }
 
-    std::unique_ptr<qv::Device> device;
-    std::unique_ptr<qv::DeviceDriver> driver;
-    std::shared_ptr<UIViewController> root;
-    std::shared_ptr<UINavigationController> navigation;
-    std::shared_ptr<UISplitViewController> split;
     std::shared_ptr<Quillora8PrefsListController> list;
 };
 

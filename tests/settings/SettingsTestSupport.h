@@ -2,15 +2,24 @@
 
 #include "support/TempDeviceRoot.h"
 
+#include "platform/device/Device.h"
+#include "platform/device/DeviceDriver.h"
 #include "platform/foundation/CFNotificationCenter.h"
 #include "platform/foundation/DevicePaths.h"
+#include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "platform/uikit/UIAppearance.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UISplitViewController.h"
+#include "platform/uikit/UIWindow.h"
 #include "settings/SettingsClasses.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 inline constexpr const char* kPrefsDomain = "com.ovantrex.Quillora8Prefs";
@@ -54,4 +63,48 @@ protected:
 
     TempDeviceRoot m_root;
     int m_posts { 0 };
+};
+
+// The pane as the Settings app shows it: a phone with its driver, whose window's root is a split view controller
+// with the navigation controller as its last controller.
+class SettingsScreenTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
+        driver = std::make_unique<qv::DeviceDriver>(*device);
+        root = std::make_shared<UIViewController>();
+        navigation = UINavigationController::initWithRootViewController(root);
+        split = std::make_shared<UISplitViewController>();
+        split->setViewControllers({ navigation });
+        UIViewController::setRootViewControllerOfWindow(device->window(), split);
+        device->runUntilIdle();
+    }
+    void TearDown() override
+    {
+        UIViewController::setRootViewControllerOfWindow(device->window(), nullptr);
+        navigation.reset();
+        split.reset();
+        root.reset();
+        driver.reset();
+        device.reset();
+        UIAppearance::reset();
+        UIApplication::sharedApplication()->setURLHandler(nullptr);
+        UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyle::Default);
+        DeviceSettings::shared().reset();
+        SettingsTest::TearDown();
+    }
+    // Pushes a screen and lets the push finish.
+    void show(const std::shared_ptr<UIViewController>& screen)
+    {
+        navigation->pushViewController(screen, false);
+        device->advance(0.5);
+    }
+
+    std::unique_ptr<qv::Device> device;
+    std::unique_ptr<qv::DeviceDriver> driver;
+    std::shared_ptr<UIViewController> root;
+    std::shared_ptr<UINavigationController> navigation;
+    std::shared_ptr<UISplitViewController> split;
 };
