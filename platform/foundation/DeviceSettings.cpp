@@ -58,7 +58,18 @@ void DeviceSettings::setIdiom(UIUserInterfaceIdiom idiom)
     m_idiom = idiom;
 }
 std::string DeviceSettings::model() const { return idiom() == UIUserInterfaceIdiom::Pad ? "iPad" : "iPhone"; }
-std::string DeviceSettings::machine() const { return idiom() == UIUserInterfaceIdiom::Pad ? "iPad4,1" : "iPhone6,1"; }
+std::string DeviceSettings::machine() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_machine.empty())
+        return m_machine;
+    return m_idiom == UIUserInterfaceIdiom::Pad ? "iPad4,1" : "iPhone6,1";
+}
+void DeviceSettings::setMachine(std::string machine)
+{
+    std::lock_guard lock(m_mutex);
+    m_machine = std::move(machine);
+}
 std::vector<std::string> DeviceSettings::preferredLanguages() const
 {
     std::lock_guard lock(m_mutex);
@@ -80,4 +91,5 @@ void DeviceSettings::reset()
     m_statusBarHeight = 20;
     m_idiom = UIUserInterfaceIdiom::Phone;
     m_languages = { "en" };
+    m_machine.clear();
 }

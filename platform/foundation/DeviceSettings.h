@@ -7,7 +7,8 @@
 enum class UIUserInterfaceIdiom { Phone, Pad };
 
 // The simulated device's fixed facts, settable by tests and hosts: system version, screen size and scale, idiom,
-// model and the user's preferred languages. Read from any thread.
+// model, hardware machine identifier and the user's preferred languages. Read from any thread. These are the
+// simulated device's own facts, never the host machine's.
 class DeviceSettings {
 public:
     static DeviceSettings& shared();
@@ -26,13 +27,17 @@ public:
     UIUserInterfaceIdiom idiom() const;
     void setIdiom(UIUserInterfaceIdiom idiom);
     std::string model() const;
+    // The hardware machine identifier the system reports (the "hw.machine" name), such as "iPhone6,1": by default
+    // the simulated phone's, "iPad4,1" for the pad idiom, unless one was set.
     std::string machine() const;
+    // An empty identifier goes back to the default.
+    void setMachine(std::string machine);
 
     // Most preferred first, such as {"ar", "en"}.
     std::vector<std::string> preferredLanguages() const;
     void setPreferredLanguages(std::vector<std::string> languages);
 
-    // Back to the defaults: version "8.1", 320 x 568 points at scale 2, phone, English.
+    // Back to the defaults: version "8.1", 320 x 568 points at scale 2, phone, its machine identifier, English.
     void reset();
 
 private:
@@ -45,4 +50,5 @@ private:
     double m_statusBarHeight { 20 };
     UIUserInterfaceIdiom m_idiom { UIUserInterfaceIdiom::Phone };
     std::vector<std::string> m_languages;
+    std::string m_machine;
 };
