@@ -4,6 +4,7 @@
 #include "platform/services/ALAsset.h"
 #include "platform/services/ALAssetsGroup.h"
 #include "platform/services/ALAssetsLibrary.h"
+#include "platform/services/MFMailComposeViewController.h"
 #include "platform/services/PSListController.h"
 #include "platform/services/PSSpecifier.h"
 #include "platform/services/PSTableCell.h"
@@ -17,6 +18,9 @@ void qvRegisterServicesClasses()
     runtime.registerClass<ALAssetsGroup>("ALAssetsGroup", NSObject::staticClass());
     runtime.registerClass<ALAsset>("ALAsset", NSObject::staticClass());
     runtime.registerClass<ALAssetRepresentation>("ALAssetRepresentation", NSObject::staticClass());
+
+    runtime.registerClass<MFMailComposeViewController>(
+        "MFMailComposeViewController", UINavigationController::staticClass());
 
     // The settings framework. The standard getter and setter sit in the list's method table, where rows reach them.
     runtime.registerClass<PSSpecifier>("PSSpecifier", NSObject::staticClass());
