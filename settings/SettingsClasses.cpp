@@ -9,7 +9,7 @@
 void qvRegisterSettingsClasses()
 {
     auto& runtime = ObjCRuntime::shared();
-    runtime.registerClass<OVTColorWheelView>("OVTColorWheelView", UIView::staticClass());
+    runtime.registerClass<OVTColorWheelView>("OVTColorWheelView", UIControl::staticClass());
     runtime.registerClass<OVTColorWheelSlider>("OVTColorWheelSlider", UISlider::staticClass());
     if (Class color
         = runtime.registerClass<OVTColorViewController>("OVTColorViewController", PSViewController::staticClass())) {
