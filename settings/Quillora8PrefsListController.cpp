@@ -27,7 +27,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/OVTColorViewController.h"
 #include "settings/OVTHexColor.h"
-#include "settings/OVTPackageVersion.h"
+#include "settings/OVTInfoPageViewController.h"
 #include "settings/PSSpecifier+Actions.h"
 #include "settings/UIImage+ImageTint.h"
 
@@ -82,11 +82,7 @@ Quillora8PrefsListController::Quillora8PrefsListController()
     navigationItem()->setTitleView(title);
 }
 
-Quillora8PrefsListController::~Quillora8PrefsListController()
-{
-    if (m_versionThread.joinable())
-        m_versionThread.join();
-}
+Quillora8PrefsListController::~Quillora8PrefsListController() = default;
 
 std::shared_ptr<PSSpecifier> Quillora8PrefsListController::switchRow(const std::string& label, const std::string& key)
 {
@@ -233,37 +229,29 @@ Value Quillora8PrefsListController::versionValue(std::shared_ptr<PSSpecifier>)
 {
     if (m_version)
         return Value(*m_version);
-    if (!m_versionRunning)
+    if (!m_versionQuery.isRunning())
         startVersionQuery();
     return Value(std::string());
 }
 
 void Quillora8PrefsListController::startVersionQuery()
 {
-    if (m_versionThread.joinable())
-        m_versionThread.join();
-    m_versionRunning = true;
     const uint64_t generation = m_versionGeneration;
     std::weak_ptr<Quillora8PrefsListController> weak = sharedAs<Quillora8PrefsListController>();
-    // The package tool blocks; it runs on a thread of its own, never on the main thread or the image workers.
-    m_versionThread = std::thread([weak, generation] {
-        auto version = qv::installedPackageVersion(qv::kQuillora8Package);
-        dispatch_async(dispatch_get_main_queue(), [weak, generation, version] {
-            if (auto self = weak.lock())
-                self->versionArrived(generation, version);
-        });
+    m_versionQuery.start([weak, generation](const std::string& version) {
+        if (auto self = weak.lock())
+            self->versionArrived(generation, version);
     });
 }
 
-void Quillora8PrefsListController::versionArrived(uint64_t generation, std::optional<std::string> version)
+void Quillora8PrefsListController::versionArrived(uint64_t generation, const std::string& version)
 {
-    m_versionRunning = false;
     if (generation != m_versionGeneration) {
         // The list was reloaded meanwhile: that reload asks afresh.
         startVersionQuery();
         return;
     }
-    m_version = version.value_or(std::string());
+    m_version = version;
     auto path = m_versionCell ? indexPathForSpecifier(m_versionCell) : std::nullopt;
     auto cell = path && table() ? table()->cellForRowAtIndexPath(*path) : nullptr;
     if (cell && cell->detailTextLabel()) {
@@ -301,8 +289,11 @@ void Quillora8PrefsListController::openColorPicker(std::shared_ptr<PSSpecifier> 
     navigation->pushViewController(screen, true);
 }
 
-// The developer information page is not part of this bundle yet: the row stays, the tap does nothing.
-void Quillora8PrefsListController::openOVTInfoPage(std::shared_ptr<PSSpecifier>) { }
+void Quillora8PrefsListController::openOVTInfoPage(std::shared_ptr<PSSpecifier>)
+{
+    if (auto navigation = settingsNavigationController())
+        navigation->pushViewController(OVTInfoPageViewController::create(), true);
+}
 
 void Quillora8PrefsListController::shareTapped(UIBarButtonItem*)
 {

@@ -3,12 +3,12 @@
 #include "platform/services/PSListController.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIApplication.h"
+#include "settings/OVTVersionQuery.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class UIBarButtonItem;
@@ -90,7 +90,7 @@ public:
     // Reads every row again, the version included.
     void reloadList();
     // True while a version query runs.
-    bool isReadingVersion() const { return m_versionRunning; }
+    bool isReadingVersion() const { return m_versionQuery.isRunning(); }
 
 private:
     std::shared_ptr<PSSpecifier> switchRow(const std::string& label, const std::string& key);
@@ -100,7 +100,7 @@ private:
     // The Settings app's navigation controller: the last of the split view controller's controllers.
     std::shared_ptr<UINavigationController> settingsNavigationController() const;
     void startVersionQuery();
-    void versionArrived(uint64_t generation, std::optional<std::string> version);
+    void versionArrived(uint64_t generation, const std::string& version);
 
     Labels m_labels;
     bool m_arabic { false };
@@ -114,7 +114,5 @@ private:
 
     std::optional<std::string> m_version;
     uint64_t m_versionGeneration { 0 };
-    bool m_versionRunning { false };
-    // The query's own thread; joined before the next query starts and when the list goes.
-    std::thread m_versionThread;
+    OVTVersionQuery m_versionQuery;
 };

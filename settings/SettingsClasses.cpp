@@ -3,6 +3,7 @@
 #include "platform/runtime/ObjCRuntime.h"
 #include "settings/OVTColorViewController.h"
 #include "settings/OVTColorWheelView.h"
+#include "settings/OVTInfoPageViewController.h"
 #include "settings/Quillora8BannerCell.h"
 #include "settings/Quillora8PrefsListController.h"
 
@@ -17,6 +18,9 @@ void qvRegisterSettingsClasses()
         class_addMethod(color, "moreOptions", IMP::method(&OVTColorViewController::moreOptions));
         class_addMethod(color, "composeAction", IMP::method(&OVTColorViewController::composeAction));
     }
+    if (Class info = runtime.registerClass<OVTInfoPageViewController>(
+            "OVTInfoPageViewController", PSViewController::staticClass()))
+        class_addMethod(info, "updateProfilesInfo", IMP::method(&OVTInfoPageViewController::updateProfilesInfo));
     runtime.registerClass<Quillora8BannerCell>("Quillora8BannerCell", PSTableCell::staticClass());
     if (Class list = runtime.registerClass<Quillora8PrefsListController>(
             "Quillora8PrefsListController", PSListController::staticClass())) {

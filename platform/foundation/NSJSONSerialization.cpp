@@ -106,8 +106,7 @@ std::optional<Value> NSJSONSerialization::JSONObjectWithData(
     }
     if (!parsed || !builder.result())
         return report(builder.error().empty() ? "the data is not JSON" : builder.error());
-    if (options != ReadingOptions::AllowFragments && !builder.result()->isDictionary()
-        && !builder.result()->isArray())
+    if (options != ReadingOptions::AllowFragments && !builder.result()->isDictionary() && !builder.result()->isArray())
         return report("the JSON text does not start with an array or an object");
     if (error)
         error->clear();

@@ -20,6 +20,6 @@ public:
     };
     static constexpr size_t kMaximumDepth = 512;
 
-    static std::optional<Value> JSONObjectWithData(std::span<const uint8_t> data,
-        ReadingOptions options = ReadingOptions::None, std::string* error = nullptr);
+    static std::optional<Value> JSONObjectWithData(
+        std::span<const uint8_t> data, ReadingOptions options = ReadingOptions::None, std::string* error = nullptr);
 };

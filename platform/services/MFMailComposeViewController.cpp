@@ -99,7 +99,8 @@ void MFMailComposeViewController::viewDidLoad()
     for (const auto& label : { m_toLabel, m_subjectLabel }) {
         label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         page->addSubview(label);
-        auto rule = std::make_shared<UIView>(CGRectMake(15, label->frame().origin.y + kFieldHeight - 0.5, width - 15, 0.5));
+        auto rule
+            = std::make_shared<UIView>(CGRectMake(15, label->frame().origin.y + kFieldHeight - 0.5, width - 15, 0.5));
         rule->setBackgroundColor(UIColor::lightGrayColor());
         rule->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         page->addSubview(rule);
@@ -156,8 +157,7 @@ void MFMailComposeViewController::send()
         finish(MFMailComposeResult::Failed, "The device has no mail account.");
         return;
     }
-    const double now
-        = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     MailMessage message;
     message.fromAddress = account->address;
     message.fromName = account->name;

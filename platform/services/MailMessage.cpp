@@ -165,8 +165,8 @@ bool MailMessage::isValidAddress(const std::string& address)
         || !std::all_of(local.begin(), local.end(), [](unsigned char c) { return isAtext(c) || c == '.'; }))
         return false;
     if (domain.front() == '.' || domain.back() == '.' || domain.front() == '-' || domain.find("..") != std::string::npos
-        || !std::all_of(domain.begin(), domain.end(),
-            [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; }))
+        || !std::all_of(
+            domain.begin(), domain.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; }))
         return false;
     return true;
 }

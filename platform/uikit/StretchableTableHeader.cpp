@@ -27,7 +27,8 @@ void StretchableTableHeader::scrollViewDidScroll(UIScrollView& scrollView)
     }
     const CGFloat height = m_initialFrame.size.height + pull;
     const CGFloat width = m_initialFrame.size.width * height / m_initialFrame.size.height;
-    m_view->setFrame(CGRectMake(CGRectGetMidX(m_initialFrame) - width / 2, m_initialFrame.origin.y - pull, width, height));
+    m_view->setFrame(
+        CGRectMake(CGRectGetMidX(m_initialFrame) - width / 2, m_initialFrame.origin.y - pull, width, height));
 }
 
 void StretchableTableHeader::resizeView()

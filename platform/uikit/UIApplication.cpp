@@ -1,6 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include "platform/foundation/DeviceSettings.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/runtime/ObjCMessage.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -92,11 +93,15 @@ bool UIApplication::canOpenURL(const std::string& url) const
 
 bool UIApplication::openURL(const std::string& url)
 {
-    if (!m_urlHandler || !hasScheme(url))
-        return false;
-    // Copied: the handler may replace itself while it runs.
-    URLHandler handler = m_urlHandler;
-    return handler(url, true);
+    bool opened = false;
+    if (m_urlHandler && hasScheme(url)) {
+        // Copied: the handler may replace itself while it runs.
+        URLHandler handler = m_urlHandler;
+        opened = handler(url, true);
+    }
+    if (!opened)
+        NSLog("openURL: no app on this device opens %s", url.c_str());
+    return opened;
 }
 
 bool UIApplication::sendAction(const SEL& action, NSObject* target, NSObject* sender)

@@ -38,7 +38,7 @@ public:
 
     // Other apps are reached through the installed-app registry, which the device plugs in here: the handler is
     // asked (open false) whether an app takes the URL and told (open true) to open it. Without a handler, or for
-    // a text that is no URL (no scheme), both answer false.
+    // a text that is no URL (no scheme), both answer false. A URL that no app opens is logged.
     using URLHandler = std::function<bool(const std::string& url, bool open)>;
     void setURLHandler(URLHandler handler) { m_urlHandler = std::move(handler); }
     bool canOpenURL(const std::string& url) const;

@@ -52,7 +52,8 @@ TEST(NSJSONSerialization, BadTextGivesNothingAndADescription)
         { "comment", "{\"a\": 1 /* no */}" },
         { "a lone string", "\"text\"" },
         { "a lone number", "42" },
-        { "nested too deeply", std::string(NSJSONSerialization::kMaximumDepth + 1, '[')
+        { "nested too deeply",
+            std::string(NSJSONSerialization::kMaximumDepth + 1, '[')
                 + std::string(NSJSONSerialization::kMaximumDepth + 1, ']') },
         { "absurdly deep", std::string(1'000'000, '[') },
     };
@@ -61,8 +62,8 @@ TEST(NSJSONSerialization, BadTextGivesNothingAndADescription)
         EXPECT_FALSE(read(c.text, &error)) << c.what;
         EXPECT_NE(error, "") << c.what;
     }
-    const std::string deepest = std::string(NSJSONSerialization::kMaximumDepth, '[')
-        + std::string(NSJSONSerialization::kMaximumDepth, ']');
+    const std::string deepest
+        = std::string(NSJSONSerialization::kMaximumDepth, '[') + std::string(NSJSONSerialization::kMaximumDepth, ']');
     EXPECT_TRUE(read(deepest));
 }
 

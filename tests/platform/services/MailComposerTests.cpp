@@ -110,8 +110,8 @@ void expectWellFormed(const std::string& message, const std::string& what)
     for (const auto& line : lines(message)) {
         EXPECT_LE(line.size(), 998u) << what;
     }
-    const std::vector<std::string> known
-        = { "From", "To", "Subject", "Date", "Message-ID", "MIME-Version", "Content-Type", "Content-Transfer-Encoding" };
+    const std::vector<std::string> known = { "From", "To", "Subject", "Date", "Message-ID", "MIME-Version",
+        "Content-Type", "Content-Transfer-Encoding" };
     for (const auto& line : fields(message)) {
         const std::string name = line.substr(0, line.find(':'));
         EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << what << ": unexpected header " << line;
