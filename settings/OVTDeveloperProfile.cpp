@@ -11,7 +11,8 @@ const char* sectionKey(long section) { return section == 1 ? "contact_pages" : "
 OVTDeveloperProfile::Read OVTDeveloperProfile::read(std::span<const uint8_t> bytes)
 {
     Read result;
-    auto value = NSJSONSerialization::JSONObjectWithData(bytes, NSJSONSerialization::ReadingOptions::None, &result.error);
+    auto value
+        = NSJSONSerialization::JSONObjectWithData(bytes, NSJSONSerialization::ReadingOptions::None, &result.error);
     if (value && !value->isDictionary()) {
         result.error = "the profile is not a JSON object";
         return result;

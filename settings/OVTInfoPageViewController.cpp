@@ -316,7 +316,8 @@ void OVTInfoPageViewController::tableViewWillDisplayCell(
         if (!last) {
             const CGFloat line = 1 / UIScreen::mainScreen()->scale();
             auto separator = std::make_shared<CALayer>();
-            separator->setFrame(CGRectMake(CGRectGetMinX(card) + 10, card.size.height - line, card.size.width - 10, line));
+            separator->setFrame(
+                CGRectMake(CGRectGetMinX(card) + 10, card.size.height - line, card.size.width - 10, line));
             separator->setBackgroundColor(tableView.separatorColor());
             shape->addSublayer(separator);
         }
@@ -475,18 +476,17 @@ void OVTInfoPageViewController::updateProfilesInfo()
         m_refreshButton->setEnabled(false);
     m_cancelRefresh = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<OVTInfoPageViewController> weak = sharedAs<OVTInfoPageViewController>();
-    m_refreshThread = std::thread(
-        [weak, cancel = m_cancelRefresh, address = OVTInfoPageSettings::load().profileAddress,
-            limits = m_downloadLimits] {
-            Refresh refresh;
-            refresh.download = URLFetcher::fetch(address, limits, cancel.get());
-            if (refresh.download.ok())
-                refresh.refusal = OVTDeveloperProfile::refusalOf(refresh.download.data);
-            dispatch_async(dispatch_get_main_queue(), [weak, refresh = std::move(refresh)]() mutable {
-                if (auto page = weak.lock())
-                    page->refreshFinished(std::move(refresh));
-            });
+    m_refreshThread = std::thread([weak, cancel = m_cancelRefresh, address = OVTInfoPageSettings::load().profileAddress,
+                                      limits = m_downloadLimits] {
+        Refresh refresh;
+        refresh.download = URLFetcher::fetch(address, limits, cancel.get());
+        if (refresh.download.ok())
+            refresh.refusal = OVTDeveloperProfile::refusalOf(refresh.download.data);
+        dispatch_async(dispatch_get_main_queue(), [weak, refresh = std::move(refresh)]() mutable {
+            if (auto page = weak.lock())
+                page->refreshFinished(std::move(refresh));
         });
+    });
 }
 
 void OVTInfoPageViewController::refreshFinished(Refresh refresh)

@@ -1,11 +1,14 @@
 #include "settings/SettingsClasses.h"
 
 #include "platform/runtime/ObjCRuntime.h"
+#include "settings/CHColorPickerView.h"
 #include "settings/OVTColorViewController.h"
 #include "settings/OVTColorWheelView.h"
+#include "settings/OVTInfoCell.h"
 #include "settings/OVTInfoPageViewController.h"
 #include "settings/Quillora8BannerCell.h"
 #include "settings/Quillora8PrefsListController.h"
+#include "settings/VersionTextCell.h"
 
 void qvRegisterSettingsClasses()
 {
@@ -21,6 +24,9 @@ void qvRegisterSettingsClasses()
     if (Class info = runtime.registerClass<OVTInfoPageViewController>(
             "OVTInfoPageViewController", PSViewController::staticClass()))
         class_addMethod(info, "updateProfilesInfo", IMP::method(&OVTInfoPageViewController::updateProfilesInfo));
+    runtime.registerClass<OVTInfoCell>("OVTInfoCell", PSTableCell::staticClass());
+    runtime.registerClass<VersionTextCell>("VersionTextCell", PSTableCell::staticClass());
+    runtime.registerClass<CHColorPickerView>("CHColorPickerView", UIView::staticClass());
     runtime.registerClass<Quillora8BannerCell>("Quillora8BannerCell", PSTableCell::staticClass());
     if (Class list = runtime.registerClass<Quillora8PrefsListController>(
             "Quillora8PrefsListController", PSListController::staticClass())) {

@@ -15,11 +15,8 @@
 #include "settings/OVTInfoPageSettings.h"
 #include "settings/OVTInfoPageViewController.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <thread>
 
 namespace {
 
@@ -29,8 +26,7 @@ constexpr const char* kProfile = OVTInfoPageViewController::kProfilePath;
 
 std::string profileWith(const std::string& products, const std::string& contacts)
 {
-    return R"({"avatarHeader": "header.png", "products": [)" + products + R"(], "contact_pages": [)" + contacts
-        + "]}";
+    return R"({"avatarHeader": "header.png", "products": [)" + products + R"(], "contact_pages": [)" + contacts + "]}";
 }
 
 std::string product(const std::string& name, const std::string& more = "")
@@ -49,9 +45,8 @@ protected:
         for (const auto& file : fs::directory_iterator(staged.parent_path())) {
             std::ifstream in(file.path(), std::ios::binary);
             const std::string bytes { std::istreambuf_iterator<char>(in), {} };
-            ASSERT_TRUE(m_root.put(std::string(OVTInfoPageViewController::kProfileFolder)
-                                       + file.path().filename().string(),
-                bytes));
+            ASSERT_TRUE(m_root.put(
+                std::string(OVTInfoPageViewController::kProfileFolder) + file.path().filename().string(), bytes));
         }
     }
     void TearDown() override
@@ -79,17 +74,6 @@ protected:
         page->infoTableView()->scrollToRowAtIndexPath(path, UITableViewScrollPosition::Middle, false);
         page->infoTableView()->layoutIfNeeded();
         return page->infoTableView()->cellForRowAtIndexPath(path);
-    }
-    // Real time passes for the download's own thread; the main loop runs meanwhile.
-    void waitUntil(const std::function<bool()>& condition)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            device->runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        device->runUntilIdle();
-        EXPECT_TRUE(condition()) << "gave up waiting";
     }
     std::string alertText()
     {
@@ -127,8 +111,7 @@ TEST_F(InfoPageTest, TheProfileShowsInCardsUnderItsTwoHeadingsBelowTheHeaderPict
 TEST_F(InfoPageTest, EachSectionIsOneCardRoundedAtItsOuterCorners)
 {
     // Sections of one and of three rows.
-    ASSERT_TRUE(m_root.put(kProfile,
-        profileWith(product("One"), R"({"name": "A"}, {"name": "B"}, {"name": "C"})")));
+    ASSERT_TRUE(m_root.put(kProfile, profileWith(product("One"), R"({"name": "A"}, {"name": "B"}, {"name": "C"})")));
     open();
     struct Case {
         long section, row;
@@ -144,7 +127,9 @@ TEST_F(InfoPageTest, EachSectionIsOneCardRoundedAtItsOuterCorners)
         auto shape = std::dynamic_pointer_cast<CAShapeLayer>(layers.front());
         ASSERT_TRUE(shape);
         const CGRect card = CGRectInset(cell->bounds(), 10, 0);
-        auto inside = [&](CGFloat x, CGFloat y) { return CGPathContainsPoint(shape->path(), nullptr, { x, y }, false); };
+        auto inside = [&](CGFloat x, CGFloat y) {
+            return CGPathContainsPoint(shape->path(), nullptr, { x, y }, false);
+        };
         EXPECT_NE(inside(card.origin.x + 0.5, card.origin.y + 0.5), c.roundTop) << c.section << "/" << c.row;
         EXPECT_NE(inside(CGRectGetMaxX(card) - 0.5, CGRectGetMaxY(card) - 0.5), c.roundBottom)
             << c.section << "/" << c.row;
@@ -204,7 +189,8 @@ TEST_F(InfoPageTest, LinksAreEncodedAndOnlyOfKnownSchemes)
         { "com.ovantrex.Quillora8", true, false, false, "cydia://package/com.ovantrex.Quillora8" },
         { "a b/../c?d#e", true, false, false, "cydia://package/a%20b%2F..%2Fc%3Fd%23e" },
         { "ovantrex", false, true, false, "https://ovantrex.example/packages/author/ovantrex" },
-        { "x\r\nLocation: evil", false, true, false, "https://ovantrex.example/packages/author/x%0D%0ALocation%3A%20evil" },
+        { "x\r\nLocation: evil", false, true, false,
+            "https://ovantrex.example/packages/author/x%0D%0ALocation%3A%20evil" },
         { "www.ovantrex.example/apps?id=1&x=%41", false, false, false, "https://www.ovantrex.example/apps?id=1&x=%41" },
         { "site.example/a b\"<c>\\%zz", false, false, false, "https://site.example/a%20b%22%3Cc%3E%5C%25zz" },
         { "javascript:alert(1)", false, false, false, "https://javascript:alert(1)" },
@@ -267,8 +253,8 @@ TEST_F(InfoPageTest, ATapOpensItsLinkInTheAppOfItsSchemeAndTheRestIsLogged)
 TEST_F(InfoPageTest, TheMailReportNeedsAnAccountAndItsResultIsShown)
 {
     // "Send Email" opens the composer even with a web page.
-    ASSERT_TRUE(m_root.put(kProfile,
-        profileWith(product("One"), R"({"name": "Send Email", "contact_page": "www.ovantrex.example"})")));
+    ASSERT_TRUE(m_root.put(
+        kProfile, profileWith(product("One"), R"({"name": "Send Email", "contact_page": "www.ovantrex.example"})")));
     open();
     ASSERT_TRUE(driver->tapText("Send Email"));
     device->advance(0.5);
@@ -288,7 +274,8 @@ TEST_F(InfoPageTest, TheMailReportNeedsAnAccountAndItsResultIsShown)
         bool blockOutbox;
         std::string alert;
     };
-    const Case cases[] = { { false, "Sucess: Mail Sent [Thanks] @oVantrex!" }, { true, "Error: Failed to send Email!" } };
+    const Case cases[]
+        = { { false, "Sucess: Mail Sent [Thanks] @oVantrex!" }, { true, "Error: Failed to send Email!" } };
     for (const auto& c : cases) {
         if (c.blockOutbox) {
             qv::removeItem(MFMailComposeViewController::kOutboxPath);
@@ -333,7 +320,8 @@ TEST_F(InfoPageTest, TheDeviceReportNamesTheSimulatedDevice)
         EXPECT_EQ(OVTInfoPageViewController::hardwareDescription(), c.name) << c.machine;
     }
     EXPECT_TRUE(log.contains("Your device hardware string is: Watch1,1"));
-    EXPECT_NE(OVTInfoPageViewController::reportBody("iPhone OS", "8.1", std::string("iPad")).find("Device Type: iPad\n"),
+    EXPECT_NE(
+        OVTInfoPageViewController::reportBody("iPhone OS", "8.1", std::string("iPad")).find("Device Type: iPad\n"),
         std::string::npos);
 }
 
@@ -342,7 +330,8 @@ TEST_F(InfoPageTest, OnlyAValidProfileFromTheServerReplacesTheFileAndItShowsAtOn
     LocalHTTPServer server;
     ASSERT_NE(server.port(), 0);
     const std::string refreshed = profileWith(product("Fresh Product"), R"({"name": "New Contact"})");
-    const std::string oversized = profileWith(product("Huge") + R"(, {"name": ")" + std::string(600 * 1024, 'x') + "\"}", "");
+    const std::string oversized
+        = profileWith(product("Huge") + R"(, {"name": ")" + std::string(600 * 1024, 'x') + "\"}", "");
     server.serve("/valid", { 200, "application/json", refreshed });
     server.serve("/html", { 200, "text/html", "<html><body>Sign in to continue</body></html>" });
     server.serve("/incomplete", { 200, "application/json", R"({"products": []})" });

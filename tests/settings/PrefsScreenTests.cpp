@@ -27,9 +27,6 @@
 #include "settings/PSSpecifier+Actions.h"
 #include "settings/Quillora8PrefsListController.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 constexpr const char* kStatusFile = "/var/lib/dpkg/status";
@@ -83,17 +80,10 @@ protected:
     {
         return cellFor(rowNamed(list->labels().versionEnableString))->detailTextLabel()->text();
     }
-    // The version query runs on a thread of its own: waits for its answer to land, up to a generous limit.
+    // The version query runs on a thread of its own: waits for its answer to land.
     void waitForVersion()
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        do {
-            device->runUntilIdle();
-            if (!list->isReadingVersion())
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (std::chrono::steady_clock::now() < limit);
-        ADD_FAILURE() << "the version query did not answer";
+        waitUntil([&] { return !list->isReadingVersion(); });
     }
 
     std::shared_ptr<Quillora8PrefsListController> list;

@@ -19,8 +19,12 @@
 #include "settings/SettingsClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 inline constexpr const char* kPrefsDomain = "com.ovantrex.Quillora8Prefs";
 inline constexpr const char* kPrefsFile = "/User/Library/Preferences/com.ovantrex.Quillora8Prefs.plist";
@@ -94,6 +98,18 @@ protected:
         UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyle::Default);
         DeviceSettings::shared().reset();
         SettingsTest::TearDown();
+    }
+    // For work on threads of their own (package queries, downloads): real time passes and the main loop runs until
+    // the condition holds, up to a generous limit.
+    void waitUntil(const std::function<bool()>& condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition() && std::chrono::steady_clock::now() < limit) {
+            device->runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        device->runUntilIdle();
+        EXPECT_TRUE(condition()) << "gave up waiting";
     }
     // Pushes a screen and lets the push finish.
     void show(const std::shared_ptr<UIViewController>& screen)
