@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (long section = 0; section < 2; ++section) {
         for (size_t row = 0; row < OVTDeveloperProfile::rowCount(*read.profile, section); ++row) {
             const Value& entry = OVTDeveloperProfile::entry(*read.profile, section, row);
-            for (const char* key : { "name", "description", "icon", "package_id", "more_id", "contact_image_path",
-                     "contact_page" }) {
+            for (const char* key :
+                { "name", "description", "icon", "package_id", "more_id", "contact_image_path", "contact_page" }) {
                 if (auto text = OVTDeveloperProfile::text(entry, key))
                     (void)OVTDeveloperProfile::isPlainFileName(*text);
             }

@@ -113,10 +113,7 @@ void CHColorPickerView::setColorCell(UICollectionViewCell& cell, bool selected) 
     }
 }
 
-long CHColorPickerView::collectionViewNumberOfItemsInSection(UICollectionView&, long)
-{
-    return long(m_colors.size());
-}
+long CHColorPickerView::collectionViewNumberOfItemsInSection(UICollectionView&, long) { return long(m_colors.size()); }
 
 std::shared_ptr<UICollectionViewCell> CHColorPickerView::collectionViewCellForItemAtIndexPath(
     UICollectionView& collectionView, const NSIndexPath& indexPath)

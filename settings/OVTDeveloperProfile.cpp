@@ -25,9 +25,10 @@ std::optional<std::string> OVTDeveloperProfile::refusalOf(std::span<const uint8_
 {
     if (bytes.size() > kMaximumBytes)
         return "the profile is too large";
-    auto read = OVTDeveloperProfile::read(bytes);
+    // The parser's own words go to no one: a person learns what was wrong, not where.
+    const auto read = OVTDeveloperProfile::read(bytes);
     if (!read.profile)
-        return "the answer is not a profile (" + read.error + ")";
+        return std::string("the answer is not a profile");
     if (!(*read.profile)["products"].isArray() || !(*read.profile)["contact_pages"].isArray())
         return std::string("the profile has no products or no contact pages");
     return std::nullopt;

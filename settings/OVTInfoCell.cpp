@@ -25,8 +25,7 @@ std::shared_ptr<UILabel> versionCellLabel(CGRect frame, const std::string& text,
 
 } // namespace
 
-OVTInfoCell::OVTInfoCell(
-    UITableViewCellStyle, std::string reuseIdentifier, std::shared_ptr<PSSpecifier> specifier)
+OVTInfoCell::OVTInfoCell(UITableViewCellStyle, std::string reuseIdentifier, std::shared_ptr<PSSpecifier> specifier)
     : PSTableCell(UITableViewCellStyle::Subtitle, std::move(reuseIdentifier), std::move(specifier))
 {
     applyStyleLook();

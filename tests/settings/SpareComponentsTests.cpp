@@ -142,8 +142,8 @@ TEST_F(SpareComponentsTest, SwatchGridSettersKeepTheirValuesInRangeEvenBeforeThe
     struct Padding {
         CGFloat asked, stored;
     };
-    for (const Padding c : { Padding { -3, 0 }, Padding { std::numeric_limits<double>::quiet_NaN(), 0 },
-             Padding { 2.5, 2.5 } }) {
+    for (const Padding c :
+        { Padding { -3, 0 }, Padding { std::numeric_limits<double>::quiet_NaN(), 0 }, Padding { 2.5, 2.5 } }) {
         named->setColorCellPadding(c.asked);
         EXPECT_EQ(named->colorCellPadding(), c.stored) << c.asked;
     }
@@ -166,8 +166,8 @@ TEST_F(SpareComponentsTest, SwatchGridSettersKeepTheirValuesInRangeEvenBeforeThe
         CGFloat padding;
         CGFloat side;
     };
-    const Side sides[] = { { 320, 4, 2, 78 }, { 320, 1, 0, 320 }, { 100, 3, 0.6, 33 }, { 10, 8, 5, 0 },
-        { 0, 4, 2, 0 } };
+    const Side sides[]
+        = { { 320, 4, 2, 78 }, { 320, 1, 0, 320 }, { 100, 3, 0.6, 33 }, { 10, 8, 5, 0 }, { 0, 4, 2, 0 } };
     for (const auto& c : sides) {
         picker->setFrame(CGRectMake(0, 0, c.width, 200));
         picker->layoutIfNeeded();
@@ -201,8 +201,8 @@ TEST_F(SpareComponentsTest, ATapChoosesASwatchWhichTakesTheBorderWhenSelectionIs
     EXPECT_TRUE(sameColor(cellAt(4)->backgroundColor(), UIColor::cyanColor()));
 
     // Pressed, the swatch dims; lifted, it is chosen.
-    const CGPoint first = CGPointMake(CGRectGetMidX(*driver->visibleRect(*cellAt(0))),
-        CGRectGetMidY(*driver->visibleRect(*cellAt(0))));
+    const CGPoint first
+        = CGPointMake(CGRectGetMidX(*driver->visibleRect(*cellAt(0))), CGRectGetMidY(*driver->visibleRect(*cellAt(0))));
     device->touchDown(1, first);
     device->runUntilIdle();
     EXPECT_EQ(cellAt(0)->alpha(), 0.5);
