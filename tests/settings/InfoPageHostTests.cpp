@@ -55,7 +55,8 @@ protected:
         std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& node) {
             const auto& f = node["frame"];
             if (node.value("class", "") == "UIButton" && f.is_array()) {
-                const CGRect r = CGRectMake(f[0].get<double>(), f[1].get<double>(), f[2].get<double>(), f[3].get<double>());
+                const CGRect r
+                    = CGRectMake(f[0].get<double>(), f[1].get<double>(), f[2].get<double>(), f[3].get<double>());
                 if (CGRectGetMaxY(r) <= 64 && (!found || r.origin.x > found->origin.x))
                     found = r;
             }
