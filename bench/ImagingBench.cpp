@@ -2,8 +2,9 @@
 // effect previews on a screen-sized copy and the peak memory of a full-size render. Repetitions of ours and the
 // peer are interleaved so that a noisy machine shifts both alike.
 
+#include "bench/OursThreads.h"
 #include "bench/SummaryReporter.h"
-#include "platform/imaging/BlurNode.h"
+#include "bench/SyntheticPhoto.h"
 #include "platform/imaging/CIContext.h"
 #include "platform/imaging/CIFilter.h"
 #include "platform/imaging/CIImage.h"
@@ -23,46 +24,16 @@
 
 namespace {
 
+using qv::bench::ChannelOrder;
+using qv::bench::syntheticPhoto;
+
 constexpr int kWidth = 4032;
 constexpr int kHeight = 3024;
 
-// A deterministic stand-in for a phone photo: sky, sun, hills, buildings and sensor grain; opaque BGRA.
-std::vector<uint8_t> makePhoto(int width, int height)
-{
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    uint32_t state = 2463534242u;
-    auto grain = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return int(state % 17) - 8;
-    };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double fx = double(x) / width, fy = double(y) / height;
-            double r = 90 + 110 * fy, g = 150 + 60 * fy, b = 235 - 40 * fy;
-            if (std::hypot(fx - 0.75, fy - 0.2) < 0.06)
-                r = 255, g = 240, b = 190;
-            if (fy > 0.62 + 0.06 * std::sin(fx * 9.0) + 0.03 * std::sin(fx * 31.0 + 1.0))
-                r = 40 + 50 * fy, g = 110 + 40 * std::sin(fx * 200.0) * std::sin(fy * 150.0), b = 45;
-            const int block = x * 4032 / width / 300;
-            if (block % 3 == 1 && fy > 0.45 + 0.1 * double((block * 7) % 5) / 5 && fy < 0.8) {
-                const bool window = (x / 40) % 2 == 0 && (y / 60) % 2 == 0;
-                r = window ? 230 : 120, g = window ? 220 : 100, b = window ? 150 : 95;
-            }
-            uint8_t* p = pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
-            p[0] = uint8_t(std::clamp(int(b) + grain(), 0, 255));
-            p[1] = uint8_t(std::clamp(int(g) + grain(), 0, 255));
-            p[2] = uint8_t(std::clamp(int(r) + grain(), 0, 255));
-            p[3] = 255;
-        }
-    return pixels;
-}
-
 CGImageRef photoImage()
 {
-    static const CGImageRef image = CGImage::createWithPixels(
-        kWidth, kHeight, qv::PixelFormat::BGRA, size_t(kWidth) * 4, makePhoto(kWidth, kHeight));
+    static const CGImageRef image = CGImage::createWithPixels(kWidth, kHeight, qv::PixelFormat::BGRA,
+        size_t(kWidth) * 4, syntheticPhoto(kWidth, kHeight, ChannelOrder::BGRA));
     return image;
 }
 
@@ -74,12 +45,6 @@ std::shared_ptr<CIImage> withFilter(const std::shared_ptr<CIImage>& input, const
     for (const auto& [key, value] : values)
         filter->setValue(value, key);
     return filter->outputImage();
-}
-
-std::shared_ptr<CIImage> blurred(const std::shared_ptr<CIImage>& input, double sigma)
-{
-    auto glow = std::make_shared<CIImage>(qv::BlurNode::make(input->node(), sigma));
-    return glow->imageByCroppingToRect(input->extent());
 }
 
 struct Operation {
@@ -112,10 +77,6 @@ std::vector<Operation> operations()
             [](VipsImage* in, VipsImage** out) { return vips_gamma(in, out, "exponent", 0.5, nullptr); } },
         { "invert", [](auto in) { return withFilter(in, "CIColorInvert"); },
             [](VipsImage* in, VipsImage** out) { return vips_invert(in, out, nullptr); } },
-        { "gauss_blur_10", [](auto in) { return blurred(in, 10); },
-            [](VipsImage* in, VipsImage** out) { return vips_gaussblur(in, out, 10.0, nullptr); } },
-        { "gauss_blur_100", [](auto in) { return blurred(in, 100); },
-            [](VipsImage* in, VipsImage** out) { return vips_gaussblur(in, out, 100.0, nullptr); } },
         { "rotate_10",
             [angle](auto in) {
                 return withFilter(
@@ -167,8 +128,8 @@ void peerRun(benchmark::State& state, const Operation& op)
 // Effect previews as the effect tool renders them on a screen-sized copy, with its default slider values.
 void previewRun(benchmark::State& state, const std::string& effect)
 {
-    static const CGImageRef preview
-        = CGImage::createWithPixels(640, 853, qv::PixelFormat::BGRA, 640 * 4, makePhoto(640, 853));
+    static const CGImageRef preview = CGImage::createWithPixels(
+        640, 853, qv::PixelFormat::BGRA, 640 * 4, syntheticPhoto(640, 853, ChannelOrder::BGRA));
     auto input = CIImage::imageWithCGImage(preview);
     const double w = 640, h = 853, shorter = std::min(w, h);
     for (auto _ : state) {
@@ -229,12 +190,7 @@ int main(int argc, char** argv)
     const double peak = peakFullRenderMegabytes();
     if (VIPS_INIT(argv[0]))
         return 1;
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=7";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, { repetitions.data(), interleave.data() });
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    qv::bench::initializeBenchmarks(argc, argv, 7);
 
     const auto ops = operations();
     for (const auto& op : ops) {
@@ -259,20 +215,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const auto& op : ops) {
-        const double ours = reporter.median(op.name + "/ours");
-        const double peer = reporter.median(op.name + "/libvips");
-        if (ours > 0 && peer > 0)
-            std::printf("compare %s ours_ms=%.2f peer_ms=%.2f ratio=%.3f peer=libvips\n", op.name.c_str(), ours, peer,
-                ours / peer);
-    }
+    // The console table may leave a colour reset without a line end; summary lines start on a fresh line.
+    std::printf("\n");
+    for (const auto& op : ops)
+        reporter.printCompare(op.name, "libvips", qv::bench::oursEngineThreads(), vips_concurrency_get());
     for (const char* effect : effects) {
         const double ms = reporter.median(std::string("preview_") + effect + "/ours");
         if (ms > 0)
-            std::printf("figure preview_%s %.2f ms\n", effect, ms);
+            reporter.printFigure(std::string("preview_") + effect, ms, "ms");
     }
-    std::printf("figure peak_rss_full_render %.1f MB\n", peak);
-    std::printf("figure output_8bit_full_render %.1f MB\n", double(kWidth) * kHeight * 4 / (1024.0 * 1024.0));
+    reporter.printFigure("peak_rss_full_render", peak, "MB", 1);
+    reporter.printFigure("output_8bit_full_render", double(kWidth) * kHeight * 4 / (1024.0 * 1024.0), "MB", 1);
     vips_shutdown();
     return 0;
 }

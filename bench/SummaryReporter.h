@@ -2,38 +2,41 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qv::bench {
 
-// Collects every repetition's time per benchmark so a run can print medians in its summary lines.
+// Collects every repetition's time and counters per benchmark, so a run can end with one summary line per
+// comparison or figure:
+//   compare <name> ours_ms=<median> peer_ms=<median> ratio=<ours/peer> peer=<library> [note=...]
+//       ours_threads=<n> peer_threads=<n>
+//   figure <name> <value> <unit>
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
+    void ReportRuns(const std::vector<Run>& runs) override;
 
     // Median of the repetitions in the benchmark's time unit; 0 when the benchmark did not run.
-    double median(const std::string& name) const
-    {
-        auto it = m_times.find(name);
-        if (it == m_times.end() || it->second.empty())
-            return 0;
-        auto values = it->second;
-        std::sort(values.begin(), values.end());
-        const size_t mid = values.size() / 2;
-        return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-    }
+    double median(const std::string& name) const;
+    // Median over the repetitions of a counter the benchmark set; nothing when it did not run or set none.
+    std::optional<double> counter(const std::string& name, const std::string& key) const;
+
+    // The line for "<name>/ours" against "<name>/<peer>" when both ran. `note` (no spaces) goes before the thread
+    // counts, which always end the line.
+    void printCompare(const std::string& name, const std::string& peer, int oursThreads, int peerThreads,
+        const std::string& note = {}) const;
+    void printFigure(const std::string& name, double value, const char* unit, int decimals = 2) const;
 
 private:
     std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, std::map<std::string, std::vector<double>>> m_counters;
 };
+
+// Google Benchmark's setup with this project's defaults ahead of the command line's own flags (which win):
+// `repetitions` repetitions, randomly interleaved so that ours and the peer alternate and a noisy machine shifts
+// both alike.
+void initializeBenchmarks(int argc, char** argv, int repetitions);
 
 } // namespace qv::bench
