@@ -40,6 +40,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -357,8 +359,8 @@ void peerDraw(benchmark::State& state)
     // The stroke as the draw tool keeps it: a premultiplied overlay at the size of the photo on the screen.
     const cv::Size size = onScreen(Photo::TwelveMP);
     cv::Mat overlay(size, CV_8UC4, cv::Scalar::all(0));
-    cv::line(overlay, cv::Point(size.width / 10, size.height * 3 / 10), cv::Point(size.width * 9 / 10, size.height * 7 / 10),
-        cv::Scalar(0, 0, 0, 255), 13, cv::LINE_AA);
+    cv::line(overlay, cv::Point(size.width / 10, size.height * 3 / 10),
+        cv::Point(size.width * 9 / 10, size.height * 7 / 10), cv::Scalar(0, 0, 0, 255), 13, cv::LINE_AA);
     cv::Mat out;
     for (auto _ : state) {
         cv::Mat big, colour, alpha, alpha3, kept;
@@ -391,30 +393,54 @@ int runSession()
     return ok ? 0 : 1;
 }
 
+// Starts this program with `flag` and waits for it: the child's peak resident memory in MB, or nothing when it failed.
+// The child's peak counts the memory of the process it was started from as well (the exec keeps the larger of the
+// two), so sessions start before this process has grown.
+std::optional<double> childPeakMegabytes(const char* flag)
+{
+    char self[] = "bench_editor";
+    std::string argument = flag;
+    char* argv[] = { self, argument.data(), nullptr };
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0)
+        return std::nullopt;
+    int status = 0;
+    rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    // glibc declares the field inside an anonymous union.
+    return double(usage.ru_maxrss) / 1024; // NOLINT(cppcoreguidelines-pro-type-union-access)
+}
+
+std::optional<double> g_sessionPeak;
+
+// Whether the benchmark filter selects `name` (an empty filter selects all).
+bool selected(const std::string& name)
+{
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all")
+        return true;
+    try {
+        return std::regex_search(name, std::regex(filter, std::regex::extended));
+    } catch (const std::regex_error&) {
+        return true;
+    }
+}
+
+void measureSessionPeak()
+{
+    // The photo is made in a child of its own, so that neither this process nor the session's child grows by it.
+    if (childPeakMegabytes("--camera-photo"))
+        g_sessionPeak = childPeakMegabytes("--session");
+}
+
 void sessionPeakMemory(benchmark::State& state)
 {
-    // The photo is made before the child starts, so its drawing is not the child's memory.
-    EditorSession::cameraFile(Photo::TwelveMP);
-    double peak = 0;
-    for (auto _ : state) {
-        char self[] = "bench_editor";
-        char flag[] = "--session";
-        char* argv[] = { self, flag, nullptr };
-        pid_t child = 0;
-        if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("the session could not start");
-            return;
-        }
-        int status = 0;
-        rusage usage {};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    for (auto _ : state)
+        if (!g_sessionPeak)
             state.SkipWithError("the session failed");
-            return;
-        }
-        // glibc declares the field inside an anonymous union.
-        peak = double(usage.ru_maxrss) / 1024; // NOLINT(cppcoreguidelines-pro-type-union-access)
-    }
-    state.counters["peak_mb"] = peak;
+    if (g_sessionPeak)
+        state.counters["peak_mb"] = *g_sessionPeak;
 }
 
 // MARK: registration
@@ -438,8 +464,16 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
         return runSession();
+    if (argc == 2 && std::strcmp(argv[1], "--camera-photo") == 0)
+        return EditorSession::cameraFile(Photo::TwelveMP).empty() ? 1 : 0;
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0;
 
     qv::bench::initializeBenchmarks(argc, argv, 5);
+    // Before anything else runs: the session's peak must not include this process's own.
+    if (!listing && selected("session_peak_rss/ours"))
+        measureSessionPeak();
     const Photo twelve = Photo::TwelveMP;
     add("e2e_open/ours", [=](auto& s) { oursOpen(s, twelve); });
     add("e2e_open/opencv", [=](auto& s) { peerOpen(s, twelve); });
@@ -463,12 +497,16 @@ int main(int argc, char** argv)
     add("e2e_draw/opencv", peerDraw);
 
     // Figures: ours alone, fewer repetitions (the 48-megapixel ones take seconds each).
-    add("frame_48mp/ours", [](auto& s) { oursFrame(s, Photo::FortyEightMP); }, 3);
+    add(
+        "frame_48mp/ours", [](auto& s) { oursFrame(s, Photo::FortyEightMP); }, 3);
     for (Photo photo : { Photo::OneMP, Photo::FortyEightMP }) {
         const std::string size = EditorSession::label(photo);
-        add("scale_open_" + size + "/ours", [=](auto& s) { oursOpen(s, photo); }, 3);
-        add("scale_save_" + size + "/ours", [=](auto& s) { oursDone(s, photo); }, 3);
-        add("scale_filter_" + size + "/ours", [=](auto& s) { oursFilter(s, photo); }, 3);
+        add(
+            "scale_open_" + size + "/ours", [=](auto& s) { oursOpen(s, photo); }, 3);
+        add(
+            "scale_save_" + size + "/ours", [=](auto& s) { oursDone(s, photo); }, 3);
+        add(
+            "scale_filter_" + size + "/ours", [=](auto& s) { oursFilter(s, photo); }, 3);
     }
     add("session_peak_rss/ours", sessionPeakMemory, 1);
 
@@ -492,8 +530,9 @@ int main(int argc, char** argv)
     for (const char* op : { "open", "save", "filter" }) {
         const std::string twelveName = std::string("e2e_") + (std::string(op) == "save" ? "done" : op) + "/ours";
         for (const char* size : { "1mp", "12mp", "48mp" }) {
-            const double ms = std::string(size) == "12mp" ? reporter.median(twelveName)
-                                                           : reporter.median(std::string("scale_") + op + "_" + size + "/ours");
+            const double ms = std::string(size) == "12mp"
+                ? reporter.median(twelveName)
+                : reporter.median(std::string("scale_") + op + "_" + size + "/ours");
             if (ms > 0)
                 reporter.printFigure(std::string("scale_") + op + "_" + size, ms, "ms");
         }

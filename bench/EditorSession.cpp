@@ -71,7 +71,8 @@ std::string EditorSession::cameraFile(Photo photo)
     // OpenCV's encoder keeps libjpeg's 4:2:0 chroma, as cameras store it.
     cv::imencode(".jpg", bgr, bytes, { cv::IMWRITE_JPEG_QUALITY, 92 });
     const fs::path partial = file.string() + ".partial";
-    std::ofstream(partial, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(partial, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     fs::rename(partial, file);
     return file.string();
 }

@@ -21,9 +21,9 @@ namespace qv::bench {
 
 // The Photos app with the editor library on the simulated phone, in this process, as a person uses it: a
 // temporary device root installed as the quillora command installs one (preferences with every tool on), a photo
-// library holding synthetic camera photos besides the demo ones, the host's own photo browser in a navigation controller, and the library
-// started the way its loader starts it. The phone runs on the manual clock: animations take no wall time, the work
-// they trigger does. Main thread only; one per process.
+// library holding synthetic camera photos besides the demo ones, the host's own photo browser in a navigation
+// controller, and the library started the way its loader starts it. The phone runs on the manual clock: animations take
+// no wall time, the work they trigger does. Main thread only; one per process.
 class EditorSession {
 public:
     // Camera photos of 1, 12 and 48 megapixels (4:3, stored upright).
