@@ -193,12 +193,12 @@ std::string levelName(double level)
     return text;
 }
 
-void add(const std::string& name, std::function<void(benchmark::State&)> body, int repetitions = 0)
+benchmark::internal::Benchmark* add(const std::string& name, std::function<void(benchmark::State&)> body)
 {
-    auto* b = benchmark::RegisterBenchmark(name.c_str(), std::move(body));
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    if (repetitions > 0)
-        b->Repetitions(repetitions);
+    return benchmark::RegisterBenchmark(name.c_str(), std::move(body))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
 }
 
 } // namespace
@@ -217,8 +217,7 @@ int main(int argc, char** argv)
         const std::string name = "engine_blur_" + std::to_string(int(sigma));
         add(name + "/ours", [=](auto& s) { oursEngineBlur(s, sigma); });
         add(name + "/opencv", [=](auto& s) { opencvSameSteps(s, sigma); });
-        add(
-            name + "_accuracy/ours", [=](auto& s) { shortcutAccuracy(s, sigma); }, 1);
+        add(name + "_accuracy/ours", [=](auto& s) { shortcutAccuracy(s, sigma); })->Repetitions(1);
     }
 
     qv::bench::SummaryReporter reporter;

@@ -445,12 +445,12 @@ void sessionPeakMemory(benchmark::State& state)
 
 // MARK: registration
 
-void add(const std::string& name, std::function<void(benchmark::State&)> body, int repetitions = 0)
+benchmark::internal::Benchmark* add(const std::string& name, std::function<void(benchmark::State&)> body)
 {
-    auto* b = benchmark::RegisterBenchmark(name.c_str(), std::move(body));
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    if (repetitions > 0)
-        b->Repetitions(repetitions);
+    return benchmark::RegisterBenchmark(name.c_str(), std::move(body))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
 }
 
 struct Line {
@@ -497,18 +497,14 @@ int main(int argc, char** argv)
     add("e2e_draw/opencv", peerDraw);
 
     // Figures: ours alone, fewer repetitions (the 48-megapixel ones take seconds each).
-    add(
-        "frame_48mp/ours", [](auto& s) { oursFrame(s, Photo::FortyEightMP); }, 3);
+    add("frame_48mp/ours", [](auto& s) { oursFrame(s, Photo::FortyEightMP); })->Repetitions(3);
     for (Photo photo : { Photo::OneMP, Photo::FortyEightMP }) {
         const std::string size = EditorSession::label(photo);
-        add(
-            "scale_open_" + size + "/ours", [=](auto& s) { oursOpen(s, photo); }, 3);
-        add(
-            "scale_save_" + size + "/ours", [=](auto& s) { oursDone(s, photo); }, 3);
-        add(
-            "scale_filter_" + size + "/ours", [=](auto& s) { oursFilter(s, photo); }, 3);
+        add("scale_open_" + size + "/ours", [=](auto& s) { oursOpen(s, photo); })->Repetitions(3);
+        add("scale_save_" + size + "/ours", [=](auto& s) { oursDone(s, photo); })->Repetitions(3);
+        add("scale_filter_" + size + "/ours", [=](auto& s) { oursFilter(s, photo); })->Repetitions(3);
     }
-    add("session_peak_rss/ours", sessionPeakMemory, 1);
+    add("session_peak_rss/ours", sessionPeakMemory)->Repetitions(1);
 
     qv::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
