@@ -41,7 +41,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -414,19 +413,6 @@ std::optional<double> childPeakMegabytes(const char* flag)
 
 std::optional<double> g_sessionPeak;
 
-// Whether the benchmark filter selects `name` (an empty filter selects all).
-bool selected(const std::string& name)
-{
-    const std::string filter = benchmark::GetBenchmarkFilter();
-    if (filter.empty() || filter == "all")
-        return true;
-    try {
-        return std::regex_search(name, std::regex(filter, std::regex::extended));
-    } catch (const std::regex_error&) {
-        return true;
-    }
-}
-
 void measureSessionPeak()
 {
     // The photo is made in a child of its own, so that neither this process nor the session's child grows by it.
@@ -466,13 +452,9 @@ int main(int argc, char** argv)
         return runSession();
     if (argc == 2 && std::strcmp(argv[1], "--camera-photo") == 0)
         return EditorSession::cameraFile(Photo::TwelveMP).empty() ? 1 : 0;
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0;
-
     qv::bench::initializeBenchmarks(argc, argv, 5);
     // Before anything else runs: the session's peak must not include this process's own.
-    if (!listing && selected("session_peak_rss/ours"))
+    if (!qv::bench::isListingOnly() && qv::bench::isSelected("session_peak_rss/ours"))
         measureSessionPeak();
     const Photo twelve = Photo::TwelveMP;
     add("e2e_open/ours", [=](auto& s) { oursOpen(s, twelve); });

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,10 +188,13 @@ double peakFullRenderMegabytes()
 
 int main(int argc, char** argv)
 {
-    const double peak = peakFullRenderMegabytes();
+    qv::bench::initializeBenchmarks(argc, argv, 7);
+    // Before anything else has grown the process.
+    std::optional<double> peak;
+    if (!qv::bench::isListingOnly() && qv::bench::isSelected("peak_rss_full_render/ours"))
+        peak = peakFullRenderMegabytes();
     if (VIPS_INIT(argv[0]))
         return 1;
-    qv::bench::initializeBenchmarks(argc, argv, 7);
 
     const auto ops = operations();
     for (const auto& op : ops) {
@@ -211,6 +215,14 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->Iterations(1);
 
+    // Measured above; listed here so that its name can be chosen.
+    benchmark::RegisterBenchmark("peak_rss_full_render/ours",
+        [](benchmark::State& state) {
+            for (auto _ : state) { }
+        })
+        ->Iterations(1)
+        ->Repetitions(1);
+
     qv::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -224,8 +236,10 @@ int main(int argc, char** argv)
         if (ms > 0)
             reporter.printFigure(std::string("preview_") + effect, ms, "ms");
     }
-    reporter.printFigure("peak_rss_full_render", peak, "MB", 1);
-    reporter.printFigure("output_8bit_full_render", double(kWidth) * kHeight * 4 / (1024.0 * 1024.0), "MB", 1);
+    if (peak) {
+        reporter.printFigure("peak_rss_full_render", *peak, "MB", 1);
+        reporter.printFigure("output_8bit_full_render", double(kWidth) * kHeight * 4 / (1024.0 * 1024.0), "MB", 1);
+    }
     vips_shutdown();
     return 0;
 }

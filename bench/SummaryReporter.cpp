@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <regex>
 
 namespace qv::bench {
 
@@ -63,8 +65,14 @@ void SummaryReporter::printFigure(const std::string& name, double value, const c
     std::printf("figure %s %.*f %s\n", name.c_str(), decimals, value, unit);
 }
 
+namespace {
+bool g_listingOnly = false;
+} // namespace
+
 void initializeBenchmarks(int argc, char** argv, int repetitions)
 {
+    for (int i = 1; i < argc; ++i)
+        g_listingOnly = g_listingOnly || std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0;
     static std::string repetitionFlag, interleaveFlag;
     repetitionFlag = "--benchmark_repetitions=" + std::to_string(repetitions);
     interleaveFlag = "--benchmark_enable_random_interleaving=true";
@@ -72,6 +80,20 @@ void initializeBenchmarks(int argc, char** argv, int repetitions)
     args.insert(args.begin() + 1, { repetitionFlag.data(), interleaveFlag.data() });
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
+}
+
+bool isListingOnly() { return g_listingOnly; }
+
+bool isSelected(const std::string& name)
+{
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all")
+        return true;
+    try {
+        return std::regex_search(name, std::regex(filter, std::regex::extended));
+    } catch (const std::regex_error&) {
+        return true;
+    }
 }
 
 } // namespace qv::bench

@@ -38,5 +38,9 @@ private:
 // `repetitions` repetitions, randomly interleaved so that ours and the peer alternate and a noisy machine shifts
 // both alike.
 void initializeBenchmarks(int argc, char** argv, int repetitions);
+// After initializeBenchmarks: whether the run only lists the benchmarks, and whether its filter selects `name`. For
+// measurements that must come first, before the benchmarks grow the process.
+bool isListingOnly();
+bool isSelected(const std::string& name);
 
 } // namespace qv::bench
