@@ -34,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -310,9 +311,13 @@ void peerRotate(benchmark::State& state)
     // Transparent corners, as ours leaves them: the peer turns a four-channel copy.
     cv::Mat source;
     cv::cvtColor(decoded(Photo::TwelveMP), source, cv::COLOR_BGR2BGRA);
-    const double radians = kRotateDegrees * M_PI / 180;
-    const cv::Size bounds(int(std::ceil(source.cols * std::cos(radians) + source.rows * std::sin(radians))),
-        int(std::ceil(source.cols * std::sin(radians) + source.rows * std::cos(radians))));
+    // The turned photo's bounding box on the pixel grid, as the engine's output extent takes it.
+    const double radians = kRotateDegrees * M_PI / 180, c = std::cos(radians), s = std::sin(radians);
+    const double w = source.cols, h = source.rows;
+    const double xs[] = { 0, w * c, -h * s, w * c - h * s }, ys[] = { 0, w * s, h * c, w * s + h * c };
+    const auto [minX, maxX] = std::minmax_element(std::begin(xs), std::end(xs));
+    const auto [minY, maxY] = std::minmax_element(std::begin(ys), std::end(ys));
+    const cv::Size bounds(int(std::ceil(*maxX) - std::floor(*minX)), int(std::ceil(*maxY) - std::floor(*minY)));
     cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(source.cols / 2.0f, source.rows / 2.0f), kRotateDegrees, 1);
     turn.at<double>(0, 2) += (bounds.width - source.cols) / 2.0;
     turn.at<double>(1, 2) += (bounds.height - source.rows) / 2.0;
