@@ -4,6 +4,7 @@
 #include "platform/device/PlatformClasses.h"
 #include "platform/device/ScriptRunner.h"
 #include "platform/foundation/DevicePaths.h"
+#include "platform/services/ALAssetsLibrary.h"
 #include "platform/services/InstalledApps.h"
 #include "platform/services/SocketNotifyTransport.h"
 #include "platform/uikit/UIActivityViewController.h"
@@ -61,6 +62,30 @@ void AppLauncher::show(const std::shared_ptr<UIViewController>& root)
 }
 
 int AppLauncher::run()
+{
+    const int status = runScriptOrWindow();
+    if (status == kExitCannotStart)
+        return status;
+    const bool saved = finishPendingSaves();
+    return status == kExitOK && !saved ? kExitSaveFailed : status;
+}
+
+bool AppLauncher::finishPendingSaves()
+{
+    bool saved = true;
+    if (!ALAssetsLibrary::finishPendingCalls(kPendingSavesSeconds)) {
+        std::fprintf(stderr, "%s: a photo was still being saved after %.0f seconds and may be lost\n", m_name.c_str(),
+            kPendingSavesSeconds);
+        saved = false;
+    }
+    for (const auto& reason : ALAssetsLibrary::takeWriteFailures()) {
+        std::fprintf(stderr, "%s: a photo was not saved: %s\n", m_name.c_str(), reason.c_str());
+        saved = false;
+    }
+    return saved;
+}
+
+int AppLauncher::runScriptOrWindow()
 {
     if (m_options.scriptFile.empty() && m_options.scriptText.empty()) {
         if (!m_device->display().isInteractive()) {

@@ -30,6 +30,9 @@ public:
     static constexpr int kExitOK = 0;
     static constexpr int kExitScriptFailed = 1;
     static constexpr int kExitCannotStart = 2;
+    static constexpr int kExitSaveFailed = 3;
+    // How long an ending app waits for the saves still in flight.
+    static constexpr double kPendingSavesSeconds = 60;
 
     // `name` tags the app's messages ("photos: ...").
     AppLauncher(std::string name, Options options);
@@ -45,6 +48,8 @@ public:
     void show(const std::shared_ptr<UIViewController>& root);
     // Plays the script: kExitOK when every line ran, kExitScriptFailed with the failing line on stderr. Without a
     // script it runs until the window closes, and answers kExitCannotStart when there is no display to run on.
+    // Either way it then finishes the photo library's pending calls: a save that failed, or that is still running
+    // after kPendingSavesSeconds, is named on stderr and gives kExitSaveFailed (unless the script failed first).
     int run();
 
     // Whether a window can open (DISPLAY or WAYLAND_DISPLAY is set).
@@ -53,6 +58,9 @@ public:
     static void installStockActivities();
 
 private:
+    int runScriptOrWindow();
+    bool finishPendingSaves();
+
     std::string m_name;
     Options m_options;
     std::unique_ptr<Device> m_device;

@@ -1,19 +1,55 @@
 #include "platform/services/ALAssetsLibrary.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/services/PhotoLibrary.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
 std::atomic<ALAuthorizationStatus> g_authorization { ALAuthorizationStatus::Authorized };
 
 constexpr int kSavedPhotoJPEGQuality = 95;
+// How long the main run loop sleeps at most between two looks at the pending calls.
+constexpr double kPendingPollSeconds = 0.05;
 
-void onMain(dispatch_block_t block) { dispatch_async(dispatch_get_main_queue(), std::move(block)); }
+std::atomic<size_t> g_pendingCalls { 0 };
+std::mutex g_failuresMutex;
+std::vector<std::string> g_writeFailures;
+
+// Held by every block of one call: the call is pending until the last of them has run or been dropped.
+class PendingCall {
+public:
+    PendingCall() { g_pendingCalls.fetch_add(1); }
+    ~PendingCall() { g_pendingCalls.fetch_sub(1); }
+    PendingCall(const PendingCall&) = delete;
+    PendingCall& operator=(const PendingCall&) = delete;
+};
+using PendingToken = std::shared_ptr<PendingCall>;
+
+PendingToken beginCall() { return std::make_shared<PendingCall>(); }
+
+void recordWriteFailure(const std::shared_ptr<NSError>& error)
+{
+    if (!error)
+        return;
+    std::lock_guard lock(g_failuresMutex);
+    g_writeFailures.push_back(error->localizedDescription());
+}
+
+void onMain(const PendingToken& pending, dispatch_block_t block)
+{
+    dispatch_async(dispatch_get_main_queue(), [pending, block = std::move(block)] { block(); });
+}
 
 long writeErrorCode(qv::PhotoLibraryStatus status)
 {
@@ -25,6 +61,41 @@ long writeErrorCode(qv::PhotoLibraryStatus status)
     default:
         return ALAssetsLibraryWriteFailedError;
     }
+}
+
+// Answers a write on the main queue; a failure is also kept for the app to report when it ends.
+void answerWrite(const PendingToken& pending, ALAssetsLibraryWriteImageCompletionBlock completion, std::string url,
+    std::shared_ptr<NSError> failure)
+{
+    recordWriteFailure(failure);
+    onMain(pending, [completion = std::move(completion), url = std::move(url), failure = std::move(failure)] {
+        if (completion)
+            completion(url, failure);
+    });
+}
+
+using EncodeBlock = std::function<std::optional<std::vector<uint8_t>>()>;
+
+// Encodes and stores on the global queue, then answers.
+void storeInBackground(const PendingToken& pending, std::shared_ptr<qv::PhotoLibrary> library,
+    ALAssetsLibraryWriteImageCompletionBlock completion, EncodeBlock encode)
+{
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+        [pending, library = std::move(library), completion = std::move(completion), encode = std::move(encode)] {
+            std::string url;
+            std::shared_ptr<NSError> failure;
+            if (auto bytes = encode()) {
+                qv::PhotoLibraryStatus status;
+                if (auto asset = library->addImageData(*bytes, &status))
+                    url = asset->url();
+                else
+                    failure = qv::assetsLibraryError(writeErrorCode(status), qv::describe(status));
+            } else {
+                failure
+                    = qv::assetsLibraryError(ALAssetsLibraryWriteDataEncodingError, "The image could not be encoded");
+            }
+            answerWrite(pending, completion, std::move(url), std::move(failure));
+        });
 }
 
 } // namespace
@@ -41,6 +112,31 @@ std::shared_ptr<NSError> assetsLibraryError(long code, const std::string& descri
 } // namespace qv
 
 ALAuthorizationStatus ALAssetsLibrary::authorizationStatus() { return g_authorization.load(); }
+
+size_t ALAssetsLibrary::pendingCallCount() { return g_pendingCalls.load(); }
+
+bool ALAssetsLibrary::finishPendingCalls(double timeoutSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(std::max(timeoutSeconds, 0.0));
+    auto& loop = qv::RunLoop::main();
+    while (pendingCallCount() > 0 && Clock::now() < deadline) {
+        if (loop.usesManualClock()) {
+            loop.runUntilSettled();
+        } else {
+            // The background half of a call wakes the loop when it posts its blocks.
+            const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+            loop.runForDuration(std::clamp(left, 0.0, kPendingPollSeconds));
+        }
+    }
+    return pendingCallCount() == 0;
+}
+
+std::vector<std::string> ALAssetsLibrary::takeWriteFailures()
+{
+    std::lock_guard lock(g_failuresMutex);
+    return std::exchange(g_writeFailures, {});
+}
 
 void ALAssetsLibrary::setAuthorizationStatus(ALAuthorizationStatus status) { g_authorization.store(status); }
 
@@ -60,71 +156,42 @@ std::shared_ptr<qv::PhotoLibrary> ALAssetsLibrary::openLibrary(std::shared_ptr<N
 void ALAssetsLibrary::writeImageToSavedPhotosAlbum(
     const CGImageRef& image, ALAssetOrientation orientation, ALAssetsLibraryWriteImageCompletionBlock completion)
 {
+    auto pending = beginCall();
     std::shared_ptr<NSError> error;
     auto library = openLibrary(error);
     if (!library || !image) {
         if (!error)
             error = qv::assetsLibraryError(ALAssetsLibraryWriteInvalidDataError, "No image to write");
-        onMain([completion, error] {
-            if (completion)
-                completion({}, error);
-        });
+        answerWrite(pending, std::move(completion), {}, error);
         return;
     }
     const int exif = qv::exifFromOrientation(static_cast<UIImageOrientation>(orientation));
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [library, image, exif, completion] {
-        std::string url;
-        std::shared_ptr<NSError> failure;
-        if (auto bytes = qv::encodeJPEG(*image, kSavedPhotoJPEGQuality, exif)) {
-            qv::PhotoLibraryStatus status;
-            if (auto asset = library->addImageData(*bytes, &status))
-                url = asset->url();
-            else
-                failure = qv::assetsLibraryError(writeErrorCode(status), qv::describe(status));
-        } else {
-            failure = qv::assetsLibraryError(ALAssetsLibraryWriteDataEncodingError, "The image could not be encoded");
-        }
-        onMain([completion, url, failure] {
-            if (completion)
-                completion(url, failure);
-        });
-    });
+    storeInBackground(pending, std::move(library), std::move(completion),
+        [image, exif] { return qv::encodeJPEG(*image, kSavedPhotoJPEGQuality, exif); });
 }
 
 void ALAssetsLibrary::writeImageDataToSavedPhotosAlbum(
     std::vector<uint8_t> data, const Value&, ALAssetsLibraryWriteImageCompletionBlock completion)
 {
+    auto pending = beginCall();
     std::shared_ptr<NSError> error;
     auto library = openLibrary(error);
     if (!library) {
-        onMain([completion, error] {
-            if (completion)
-                completion({}, error);
-        });
+        answerWrite(pending, std::move(completion), {}, error);
         return;
     }
-    dispatch_async(
-        dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [library, data = std::move(data), completion] {
-            std::string url;
-            std::shared_ptr<NSError> failure;
-            qv::PhotoLibraryStatus status;
-            if (auto asset = library->addImageData(data, &status))
-                url = asset->url();
-            else
-                failure = qv::assetsLibraryError(writeErrorCode(status), qv::describe(status));
-            onMain([completion, url, failure] {
-                if (completion)
-                    completion(url, failure);
-            });
-        });
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(data));
+    storeInBackground(pending, std::move(library), std::move(completion),
+        [bytes] { return std::optional<std::vector<uint8_t>>(std::move(*bytes)); });
 }
 
 void ALAssetsLibrary::enumerateGroupsWithTypes(uint32_t types,
     ALAssetsLibraryGroupsEnumerationResultsBlock enumerationBlock, ALAssetsLibraryAccessFailureBlock failureBlock)
 {
+    auto pending = beginCall();
     std::shared_ptr<NSError> error;
     auto library = openLibrary(error);
-    onMain([library, error, types, enumerationBlock, failureBlock] {
+    onMain(pending, [library, error, types, enumerationBlock, failureBlock] {
         if (!library) {
             if (failureBlock)
                 failureBlock(error);
@@ -145,9 +212,10 @@ void ALAssetsLibrary::enumerateGroupsWithTypes(uint32_t types,
 void ALAssetsLibrary::assetForURL(const std::string& assetURL, ALAssetsLibraryAssetForURLResultBlock resultBlock,
     ALAssetsLibraryAccessFailureBlock failureBlock)
 {
+    auto pending = beginCall();
     std::shared_ptr<NSError> error;
     auto library = openLibrary(error);
-    onMain([library, error, assetURL, resultBlock, failureBlock] {
+    onMain(pending, [library, error, assetURL, resultBlock, failureBlock] {
         if (!library) {
             if (failureBlock)
                 failureBlock(error);
@@ -163,9 +231,10 @@ void ALAssetsLibrary::assetForURL(const std::string& assetURL, ALAssetsLibraryAs
 void ALAssetsLibrary::groupForURL(const std::string& groupURL, ALAssetsLibraryGroupResultBlock resultBlock,
     ALAssetsLibraryAccessFailureBlock failureBlock)
 {
+    auto pending = beginCall();
     std::shared_ptr<NSError> error;
     auto library = openLibrary(error);
-    onMain([library, error, groupURL, resultBlock, failureBlock] {
+    onMain(pending, [library, error, groupURL, resultBlock, failureBlock] {
         if (!library) {
             if (failureBlock)
                 failureBlock(error);
@@ -181,9 +250,10 @@ void ALAssetsLibrary::groupForURL(const std::string& groupURL, ALAssetsLibraryGr
 void ALAssetsLibrary::addAssetsGroupAlbumWithName(const std::string& name, ALAssetsLibraryGroupResultBlock resultBlock,
     ALAssetsLibraryAccessFailureBlock failureBlock)
 {
+    auto pending = beginCall();
     std::shared_ptr<NSError> error;
     auto library = openLibrary(error);
-    onMain([library, error, name, resultBlock, failureBlock] {
+    onMain(pending, [library, error, name, resultBlock, failureBlock] {
         if (!library) {
             if (failureBlock)
                 failureBlock(error);
@@ -196,7 +266,9 @@ void ALAssetsLibrary::addAssetsGroupAlbumWithName(const std::string& name, ALAss
                 resultBlock(album ? ALAssetsGroup::create(library, std::move(*album)) : nullptr);
             return;
         }
+        auto failure = qv::assetsLibraryError(ALAssetsLibraryWriteFailedError, qv::describe(status));
+        recordWriteFailure(failure);
         if (failureBlock)
-            failureBlock(qv::assetsLibraryError(ALAssetsLibraryWriteFailedError, qv::describe(status)));
+            failureBlock(failure);
     });
 }

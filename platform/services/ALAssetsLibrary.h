@@ -50,6 +50,15 @@ class ALAssetsLibrary : public NSObject {
 public:
     ALAssetsLibrary() = default;
 
+    // Calls of this process whose blocks have not all run (or been dropped) yet; a save is one until its completion
+    // has run, and a call made from a block starts before the block's own call ends.
+    static size_t pendingCallCount();
+    // Main thread: runs the main run loop until no call is pending or `timeoutSeconds` of real time have passed;
+    // true when none is. An app that ends calls this first, so that a save in flight is finished, not cut in half.
+    static bool finishPendingCalls(double timeoutSeconds);
+    // Why each write of this process (a photo, an album) failed since the last time they were taken, oldest first.
+    static std::vector<std::string> takeWriteFailures();
+
     // The privacy switch of the simulated device; anything but Authorized makes every call fail with
     // ALAssetsLibraryAccessUserDeniedError, as a refused app saw it. Authorized by default.
     static ALAuthorizationStatus authorizationStatus();

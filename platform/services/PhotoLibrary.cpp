@@ -13,7 +13,9 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace qv {
 
@@ -197,6 +199,78 @@ std::string mediaFileName(const std::string& mediaFolder, int64_t number, const 
     return mediaFolder + name;
 }
 
+bool isDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "100APPLE"
+bool isMediaFolderName(std::string_view name)
+{
+    return name.size() > 5 && name.ends_with("APPLE") && isDigits(name.substr(0, name.size() - 5));
+}
+
+// "IMG_0001.JPG" or "IMG_0001.PNG", as mediaFileName makes them.
+bool isMediaFileName(std::string_view name)
+{
+    return name.size() == 12 && name.starts_with("IMG_") && isDigits(name.substr(4, 4))
+        && (name.substr(8) == ".JPG" || name.substr(8) == ".PNG");
+}
+
+// ".IMG_0001.JPG.<suffix>": the temporary file an atomic write makes beside its target before it renames it.
+bool isTemporaryMediaFileName(std::string_view name)
+{
+    return name.size() > 14 && name.front() == '.' && isMediaFileName(name.substr(1, 12)) && name[13] == '.';
+}
+
+// The files of the media folders that may be halves of an unfinished save: temporary files, and media files that no
+// row names.
+std::vector<std::string> unfinishedSaveFiles(sqlite3* database, const std::string& mediaFolder)
+{
+    std::vector<std::string> found;
+    std::vector<std::string> media;
+    for (const auto& folder : contentsOfDirectory(mediaFolder)) {
+        if (!isMediaFolderName(folder))
+            continue;
+        for (const auto& name : contentsOfDirectory(mediaFolder + "/" + folder)) {
+            if (isTemporaryMediaFileName(name))
+                found.push_back(mediaFolder + "/" + folder + "/" + name);
+            else if (isMediaFileName(name))
+                media.push_back(mediaFolder + "/" + folder + "/" + name);
+        }
+    }
+    if (media.empty())
+        return found;
+    std::set<std::string> named;
+    Query rows(database, "SELECT file FROM assets");
+    while (rows.step())
+        named.insert(rows.text(0));
+    if (rows.failed())
+        return {};
+    for (auto& file : media) {
+        if (!named.count(file))
+            found.push_back(std::move(file));
+    }
+    return found;
+}
+
+// A save writes its file (temporary file, fsync, rename) and then its row, all inside one write transaction, so a
+// file that no row names, or a temporary file, is the half of a save whose process ended before it committed. The
+// files are looked for without a lock first and removed only under the write lock, when no save of any process can
+// be half done.
+void removeUnfinishedSaves(sqlite3* database, const std::string& mediaFolder)
+{
+    if (unfinishedSaveFiles(database, mediaFolder).empty())
+        return;
+    Transaction transaction(database);
+    if (!transaction.isOpen())
+        return;
+    for (const auto& file : unfinishedSaveFiles(database, mediaFolder)) {
+        if (removeItem(file))
+            NSLog("Photo library: removed %s, left by a save that did not finish", file.c_str());
+    }
+}
+
 } // namespace
 
 struct PhotoLibrary::Connection {
@@ -338,6 +412,7 @@ std::shared_ptr<PhotoLibrary> PhotoLibrary::openAt(
         if (!transaction.commit())
             return nullptr;
     }
+    removeUnfinishedSaves(database, mediaFolder);
     setStatus(status, PhotoLibraryStatus::Ok);
     return std::shared_ptr<PhotoLibrary>(new PhotoLibrary(std::move(connection), databasePath, mediaFolder));
 }

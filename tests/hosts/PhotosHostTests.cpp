@@ -4,14 +4,18 @@
 
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/services/PhotoLibrary.h"
+#include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,7 +23,24 @@
 
 namespace {
 
-class PhotosHostTest : public HostTest { };
+class PhotosHostTest : public HostTest {
+protected:
+    // Every file in the media folders is the photo of a library row: no half of a save is left behind.
+    void expectOnlyPhotosOfTheLibrary()
+    {
+        std::set<fs::path> named;
+        for (const auto& asset : assets())
+            named.insert(m_root / asset.file.substr(1));
+        for (const auto& entry : fs::recursive_directory_iterator(m_root / "var/mobile/Media/DCIM")) {
+            if (!entry.is_directory()) {
+                EXPECT_TRUE(named.count(entry.path())) << entry.path() << " belongs to no photo";
+            }
+        }
+    }
+};
+
+// The editor opens on the newest photo and Done saves it; the script ends there, as a person closing the app would.
+const char* kDoneAndQuit = "tap qilIcon\nwait-text \"Done\" 60\ntap \"Done\"\n";
 
 const char* kEditAndShare = R"(
 tap qilIcon
@@ -79,6 +100,43 @@ TEST_F(PhotosHostTest, EditSavesUprightFullSizeAndSendsTheJPEGAsTheAlbumOptionSa
         for (const auto& file : inbox)
             qv::removeItem("/var/mobile/Applications/com.example.photoviewer/Documents/Inbox/" + file);
     }
+}
+
+TEST_F(PhotosHostTest, AHostEndingRightAfterDoneStillSavesTheWholePhoto)
+{
+    // A 12-megapixel photo takes long enough to encode and store that the script is over well before.
+    const auto bytes = qv::encodeJPEG(*testimages::solid(4000, 3000, { 90, 140, 200, 255 })->CGImage(), 90);
+    ASSERT_TRUE(bytes);
+    const auto photo = m_dir / "big.jpg";
+    std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), long(bytes->size()));
+    ASSERT_EQ(quillora({ "library", "--root", m_root, "import", photo }).status, 0);
+    const auto before = assets();
+
+    auto run = quillora({ "photos", "--root", m_root, "--headless", "--script", writeScript(kDoneAndQuit) });
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto after = assets();
+    ASSERT_EQ(after.size(), before.size() + 1) << run.output;
+    EXPECT_EQ(after.back().pixelWidth, 4000);
+    EXPECT_EQ(after.back().pixelHeight, 3000);
+    expectOnlyPhotosOfTheLibrary();
+}
+
+TEST_F(PhotosHostTest, ASaveThatFailedEndsTheHostWithAnErrorThatSaysWhy)
+{
+    // The next photo opens a new media folder, where a file stands: the photo cannot be stored.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(
+            sqlite3_open((m_root / std::string(qv::PhotoLibrary::kDatabasePath).substr(1)).c_str(), &raw), SQLITE_OK);
+        sqlite3_exec(raw, "UPDATE counters SET value = 9999 WHERE name = 'file'", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    std::ofstream(m_root / "var/mobile/Media/DCIM/101APPLE") << "not a folder";
+    const auto before = assets();
+    auto run = quillora({ "photos", "--root", m_root, "--headless", "--script", writeScript(kDoneAndQuit) });
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("not saved: the photo could not be written"), std::string::npos) << run.output;
+    EXPECT_EQ(assets().size(), before.size());
 }
 
 TEST_F(PhotosHostTest, SwitchFlippedByAnotherProcessReachesTheRunningHostsNextEditor)

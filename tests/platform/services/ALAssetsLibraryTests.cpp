@@ -4,6 +4,8 @@
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/services/ALAssetsLibrary.h"
 
+#include <algorithm>
+
 namespace {
 
 class ALAssetsLibraryTest : public ServicesTest {
@@ -135,6 +137,30 @@ TEST_F(ALAssetsLibraryTest, FailedWritesReportAnErrorAndNoURL)
         testJPEG(3, 3), {}, [&](const std::string& url, const std::shared_ptr<NSError>&) { dataURL = url; });
     qv::RunLoop::main().runUntilSettled();
     EXPECT_EQ(fetch(dataURL)->defaultRepresentation()->filename(), "IMG_0002.JPG");
+}
+
+TEST_F(ALAssetsLibraryTest, AnEndingAppFinishesEveryPendingCallAndLearnsWhichWritesFailed)
+{
+    ALAssetsLibrary::takeWriteFailures();
+    std::vector<std::string> answers;
+    library->writeImageToSavedPhotosAlbum(
+        testImage(8, 4), ALAssetOrientation::Up, [&](const std::string& url, const std::shared_ptr<NSError>&) {
+            answers.push_back(url.empty() ? "no photo" : "photo");
+            // A call made from a block: the first is not over before this one has begun.
+            library->addAssetsGroupAlbumWithName(
+                "Later", [&](const std::shared_ptr<ALAssetsGroup>&) { answers.push_back("album"); }, {});
+        });
+    library->writeImageToSavedPhotosAlbum(
+        nullptr, ALAssetOrientation::Up, [&](const std::string& url, const std::shared_ptr<NSError>&) {
+            answers.push_back(url.empty() ? "no photo" : "photo");
+        });
+    EXPECT_EQ(ALAssetsLibrary::pendingCallCount(), 2u);
+    EXPECT_TRUE(ALAssetsLibrary::finishPendingCalls(60));
+    EXPECT_EQ(ALAssetsLibrary::pendingCallCount(), 0u);
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string> { "album", "no photo", "photo" }));
+    EXPECT_EQ(ALAssetsLibrary::takeWriteFailures(), std::vector<std::string> { "No image to write" });
+    EXPECT_TRUE(ALAssetsLibrary::takeWriteFailures().empty());
 }
 
 TEST_F(ALAssetsLibraryTest, RefusedAccessFailsEveryCall)

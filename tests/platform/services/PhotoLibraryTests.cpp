@@ -140,11 +140,11 @@ TEST_F(PhotoLibraryTest, TextFromOutsideIsDataNeverSQL)
 
 TEST_F(PhotoLibraryTest, SeveralConnectionsShareOneLibraryAndNeverReuseAFileName)
 {
-    // A file that a crashed writer left behind is kept, and its name skipped.
-    put("/var/mobile/Media/DCIM/100APPLE/IMG_0001.JPG", { 1, 2, 3 });
     auto one = open();
     auto two = open();
     ASSERT_TRUE(one && two);
+    // A file that appears while the library is open is kept, and its name skipped.
+    put("/var/mobile/Media/DCIM/100APPLE/IMG_0001.JPG", { 1, 2, 3 });
     auto a = one->addImageData(testJPEG(2, 2));
     auto b = two->addImageData(testJPEG(2, 2));
     auto c = one->addImageData(testJPEG(2, 2));
@@ -157,6 +157,40 @@ TEST_F(PhotoLibraryTest, SeveralConnectionsShareOneLibraryAndNeverReuseAFileName
     one.reset();
     two.reset();
     EXPECT_EQ(open()->assets().size(), 3u);
+}
+
+TEST_F(PhotoLibraryTest, HalvesOfSavesThatNeverFinishedGoWhenTheLibraryOpens)
+{
+    const auto kept = open()->addImageData(testJPEG(2, 2));
+    ASSERT_TRUE(kept);
+    const std::string folder(PhotoLibrary::kMediaFolder);
+    // What a process that ended in the middle of a save leaves: its temporary file, or its file without a row.
+    const std::vector<std::string> halves = {
+        folder + "/100APPLE/.IMG_0002.JPG.0123456789ab",
+        folder + "/100APPLE/IMG_0002.JPG",
+        folder + "/101APPLE/IMG_0001.PNG",
+    };
+    // Anything else in the media folders is not ours to remove.
+    const std::vector<std::string> others = {
+        folder + "/100APPLE/notes.txt",
+        folder + "/100APPLE/IMG_2.JPG",
+        folder + "/100APPLE/.IMG_0003.JPG",
+        folder + "/Imported/IMG_0001.JPG",
+    };
+    for (const auto& files : { halves, others }) {
+        for (const auto& file : files)
+            put(file, { 1, 2, 3 });
+    }
+    auto library = open();
+    ASSERT_TRUE(library);
+    for (const auto& file : halves)
+        EXPECT_FALSE(qv::fileExists(file)) << file;
+    for (const auto& file : others)
+        EXPECT_TRUE(qv::fileExists(file)) << file;
+    EXPECT_EQ(bytesAt(kept->file), testJPEG(2, 2));
+    EXPECT_EQ(library->assets().size(), 1u);
+    // The next save takes the name the unfinished one had.
+    EXPECT_EQ(library->addImageData(testJPEG(2, 2))->file, folder + "/100APPLE/IMG_0002.JPG");
 }
 
 TEST_F(PhotoLibraryTest, UnusableDatabasesAreRefusedAndLeftAsTheyAre)
