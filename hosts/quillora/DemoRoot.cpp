@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace qv {
@@ -70,82 +72,105 @@ CGImageRef storeTurned(const CGImage& upright, int exif)
     return CGImage::createWithPixels(sw, sh, PixelFormat::BGRA, sw * 4, std::move(out));
 }
 
-std::optional<std::vector<uint8_t>> demoPhotoBytes(const std::string& folder, const DemoPhoto& photo)
+// A file of the host machine (the build's staged files, the demo photographs).
+std::optional<std::vector<uint8_t>> readHostFile(const fs::path& path)
 {
-    std::FILE* file = std::fopen((folder + "/" + photo.file).c_str(), "rb");
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::vector<uint8_t>> demoPhotoBytes(const std::string& folder, const DemoPhoto& photo)
+{
+    auto bytes = readHostFile(fs::path(folder) / photo.file);
+    if (!bytes)
+        return std::nullopt;
     if (photo.exifOrientation == 1)
         return bytes;
-    auto decoded = decodeImage(bytes);
+    auto decoded = decodeImage(*bytes);
     if (!decoded || !decoded->image)
         return std::nullopt;
     auto turned = storeTurned(*decoded->image, photo.exifOrientation);
     return turned ? encodeJPEG(*turned, 92, photo.exifOrientation) : std::nullopt;
 }
 
+// Every installed file goes in as a new file renamed over the old one, and only when its bytes changed: a host
+// that runs meanwhile keeps the files it mapped (the library, fonts, images) whole, and one that starts on an
+// installed root rewrites nothing.
+bool installBytes(const std::string& devicePath, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (const auto existing = readFile(devicePath); existing && *existing == bytes)
+        return true;
+    if (writeFileAtomically(devicePath, bytes))
+        return true;
+    error = "cannot write " + devicePath;
+    return false;
+}
+
+bool installFile(const fs::path& source, const std::string& devicePath, std::string& error)
+{
+    const auto bytes = readHostFile(source);
+    if (!bytes) {
+        error = "cannot read " + source.string();
+        return false;
+    }
+    return installBytes(devicePath, *bytes, error);
+}
+
+bool installPropertyList(const Value& value, const std::string& devicePath, std::string& error)
+{
+    const auto bytes = dataFromPropertyList(value, PropertyListFormat::Xml);
+    if (!bytes) {
+        error = "cannot write " + devicePath;
+        return false;
+    }
+    return installBytes(devicePath, *bytes, error);
+}
+
 // The staged files, over what the root has. A developer profile that is already there is kept: it may be one
 // that a refresh downloaded, newer than the one the build carries.
-bool copyTree(const fs::path& from, const fs::path& to, std::string& error)
+bool copyTree(const fs::path& from, std::string& error)
 {
     std::error_code ec;
     const fs::path profile = fs::path(kPrefsBundleFolder).relative_path() / "oVTProfile";
     for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         const fs::path relative = fs::relative(it->path(), from, ec);
-        const fs::path target = to / relative;
         if (ec)
             break;
+        const std::string target = "/" + relative.generic_string();
         if (it->is_directory(ec)) {
-            fs::create_directories(target, ec);
+            if (!createDirectory(target, true)) {
+                error = "cannot make " + target;
+                return false;
+            }
             continue;
         }
         const bool inProfile
             = std::mismatch(profile.begin(), profile.end(), relative.begin(), relative.end()).first == profile.end();
-        if (inProfile && fs::exists(target, ec))
+        if (inProfile && fileExists(target))
             continue;
-        fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            break;
+        if (!installFile(it->path(), target, error))
+            return false;
     }
     if (ec)
         error = "cannot copy " + from.string() + ": " + ec.message();
     return !ec;
 }
 
-// A library goes in beside the old one and is renamed over it: a host that runs meanwhile keeps the file it mapped
-// (copying over it in place would change the code under the running host).
-bool stageLibrary(const fs::path& built, const fs::path& target, std::string& error)
-{
-    std::error_code ec;
-    const fs::path staging = target.string() + ".staging";
-    fs::copy_file(built, staging, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(staging, target, ec);
-    if (ec) {
-        fs::remove(staging, ec);
-        error = "cannot stage " + target.filename().string() + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
-
 // The settings bundle as the device has it: the built library under the executable name its Info.plist gives,
 // beside the bundle's images and profile.
 bool stagePreferenceBundle(std::string& error)
 {
-    const auto folder = DevicePaths::resolve(kPrefsBundleFolder);
-    if (!folder || !createDirectory(kPrefsBundleFolder, true)) {
+    if (!createDirectory(kPrefsBundleFolder, true)) {
         error = "cannot make the settings bundle's folder";
         return false;
     }
-    if (!stageLibrary(QV_PREFS_BUNDLE_FILE, fs::path(*folder) / "Quillora8Prefs", error))
+    if (!installFile(QV_PREFS_BUNDLE_FILE, std::string(kPrefsBundleFolder) + "/Quillora8Prefs", error))
         return false;
     Value info = Value::dictionary();
     info.set("CFBundleIdentifier", "com.ovantrex.Quillora8Prefs");
@@ -153,11 +178,7 @@ bool stagePreferenceBundle(std::string& error)
     info.set("CFBundleDisplayName", "Quillora8");
     info.set("CFBundleName", "Quillora8Prefs");
     info.set("NSPrincipalClass", "Quillora8PrefsListController");
-    if (!writeToFile(info, std::string(kPrefsBundleFolder) + "/Info.plist")) {
-        error = "cannot write the settings bundle's Info.plist";
-        return false;
-    }
-    return true;
+    return installPropertyList(info, std::string(kPrefsBundleFolder) + "/Info.plist", error);
 }
 
 // The package database records the package with its version; other packages' entries are kept.
@@ -179,11 +200,11 @@ bool recordPackage(std::string& error)
         + "\nStatus: install ok installed\nPriority: optional\nSection: Tweaks\nMaintainer: oVantrex\n"
           "Architecture: iphoneos-arm\nVersion: " QV_PACKAGE_VERSION "\n"
           "Description: A photo editor inside the stock Photos app, with its settings pane\n\n";
-    if (!createDirectory("/var/lib/dpkg", true) || !writeFileAtomically(kPackageStatusPath, database)) {
-        error = "cannot write the package database";
+    if (!createDirectory("/var/lib/dpkg", true)) {
+        error = "cannot make the package database's folder";
         return false;
     }
-    return true;
+    return installBytes(kPackageStatusPath, std::vector<uint8_t>(database.begin(), database.end()), error);
 }
 
 Value defaultPreferences()
@@ -213,16 +234,15 @@ bool installDeviceRoot(const std::string& root, std::string& error)
         return false;
     }
     DevicePaths::setRoot(root);
-    if (!copyTree(QV_DEVICE_FILES_DIR, root, error))
+    if (!copyTree(QV_DEVICE_FILES_DIR, error))
         return false;
 
-    const auto folder = DevicePaths::resolve(kLibraryFolder);
-    if (!folder || !createDirectory(kLibraryFolder, true)) {
+    if (!createDirectory(kLibraryFolder, true)) {
         error = "cannot make the loader folder";
         return false;
     }
     // Our build is an ELF library; the loader takes it under the device's name.
-    if (!stageLibrary(QV_LIBRARY_FILE, fs::path(*folder) / "Quillora8.dylib", error))
+    if (!installFile(QV_LIBRARY_FILE, std::string(kLibraryFolder) + "/Quillora8.dylib", error))
         return false;
     if (!stagePreferenceBundle(error) || !recordPackage(error))
         return false;
@@ -236,10 +256,8 @@ bool installDeviceRoot(const std::string& root, std::string& error)
     filter.set("Classes", std::move(classes));
     Value plist = Value::dictionary();
     plist.set("Filter", std::move(filter));
-    if (!writeToFile(plist, std::string(kLibraryFolder) + "/Quillora8.plist")) {
-        error = "cannot write the loader filter";
+    if (!installPropertyList(plist, std::string(kLibraryFolder) + "/Quillora8.plist", error))
         return false;
-    }
 
     // A person's preferences are kept; only a device without any gets the first-use ones.
     const auto preferences = PreferencesWriter::update(kPreferencesPath, [](Value& dictionary) {
@@ -252,10 +270,11 @@ bool installDeviceRoot(const std::string& root, std::string& error)
         error = "cannot write the preferences";
         return false;
     }
-    if (!InstalledApps::seedDemoRegistry()) {
-        error = "cannot register the demo apps";
-        return false;
-    }
+    // The registry belongs to every app of the device: one that cannot be read is left as it is, and the hosts run
+    // without the demo apps.
+    if (!InstalledApps::seedDemoRegistry())
+        std::fprintf(
+            stderr, "quillora: the demo apps are not registered: the app registry cannot be read or written\n");
 
     PhotoLibraryStatus status = PhotoLibraryStatus::Ok;
     auto library = PhotoLibrary::open(&status);

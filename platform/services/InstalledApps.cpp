@@ -423,7 +423,37 @@ bool InstalledApps::seedDemoRegistry()
     reader.name = "Reader";
     reader.executableName = "Reader";
     reader.documentTypes = { "public.plain-text", "com.adobe.pdf" };
-    return registerApp(instagram) && registerApp(viewer) && registerApp(reader);
+    const std::vector<InstalledApp> demos = { instagram, viewer, reader };
+
+    for (const auto& demo : demos) {
+        if (!createDirectory(demo.inboxPath(), true))
+            return false;
+    }
+    RegistryLock lock;
+    if (!lock.held())
+        return false;
+    auto apps = readRegistry();
+    if (!apps)
+        return false;
+    // What an app declares is brought up to date; what its runs left in the registry (its process, force-quits,
+    // opened URLs) is kept. A registry that already says it all is not written at all.
+    bool changed = false;
+    for (const auto& demo : demos) {
+        auto existing = std::find_if(apps->begin(), apps->end(),
+            [&](const InstalledApp& app) { return app.bundleIdentifier == demo.bundleIdentifier; });
+        if (existing == apps->end()) {
+            apps->push_back(demo);
+            changed = true;
+        } else if (existing->name != demo.name || existing->executableName != demo.executableName
+            || existing->urlSchemes != demo.urlSchemes || existing->documentTypes != demo.documentTypes) {
+            existing->name = demo.name;
+            existing->executableName = demo.executableName;
+            existing->urlSchemes = demo.urlSchemes;
+            existing->documentTypes = demo.documentTypes;
+            changed = true;
+        }
+    }
+    return !changed || writeRegistry(*apps);
 }
 
 } // namespace qv

@@ -74,8 +74,9 @@ public:
     // id never takes down another program; this process never signals itself.
     static ForceQuitResult forceQuit(const std::string& name);
 
-    // Registers the demo apps: Instagram (scheme "instagram", document type "com.instagram.exclusivegram"), a
-    // photo viewer taking JPEG and PNG, and a reader taking text and PDF.
+    // Registers the demo apps that are missing or declared otherwise: Instagram (scheme "instagram", document type
+    // "com.instagram.exclusivegram"), a photo viewer taking JPEG and PNG, and a reader taking text and PDF. Writes
+    // the registry only when that changes it; false when it cannot be read (it is left as it is) or written.
     static bool seedDemoRegistry();
 };
 

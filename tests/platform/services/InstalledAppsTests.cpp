@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,26 @@ TEST_F(InstalledAppsTest, DocumentTypesSelectTheAppsThatTakeThem)
     EXPECT_EQ(names("com.adobe.pdf"), (std::vector<std::string> { "Reader" }));
     EXPECT_TRUE(names("public.image").empty()) << "an app taking JPEG does not take every image";
     EXPECT_TRUE(names("dyn.e78797a").empty());
+}
+
+TEST_F(InstalledAppsTest, SeedingAgainWritesOnlyChangesAndKeepsWhatRunsRecorded)
+{
+    const std::string registry(InstalledApps::kRegistryPath);
+    ASSERT_TRUE(InstalledApps::openURL("instagram://camera"));
+    const auto before = bytesAt(registry);
+    struct stat first { };
+    ASSERT_EQ(::stat(real(registry).c_str(), &first), 0);
+    ASSERT_TRUE(InstalledApps::seedDemoRegistry());
+    struct stat second { };
+    ASSERT_EQ(::stat(real(registry).c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "an up-to-date registry is not written";
+    EXPECT_EQ(bytesAt(registry), before);
+
+    ASSERT_TRUE(InstalledApps::registerApp(makeApp("com.example.photoviewer", { "photoviewer" }, { "public.gif" })));
+    ASSERT_TRUE(InstalledApps::seedDemoRegistry());
+    EXPECT_EQ(InstalledApps::app("com.example.photoviewer")->documentTypes,
+        (std::vector<std::string> { "public.jpeg", "public.png" }));
+    EXPECT_EQ(InstalledApps::app("com.burbn.instagram")->openedURLs, std::vector<std::string> { "instagram://camera" });
 }
 
 TEST_F(InstalledAppsTest, DeliveredDocumentsLandInTheInboxUnderUniqueNames)
