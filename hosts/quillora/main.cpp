@@ -59,6 +59,9 @@ Arguments parse(int argc, char** argv)
         };
         if (arg == "--root") {
             args.root = value("--root");
+            // An empty root would put the device's files straight into the machine's own /Library, /User and /var.
+            if (args.error.empty() && args.root.empty())
+                args.error = "--root needs a folder, not an empty name";
         } else if (arg == "--asset") {
             auto text = value("--asset");
             char* end = nullptr;

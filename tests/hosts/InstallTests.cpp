@@ -111,4 +111,26 @@ TEST_F(InstallTest, ABrokenAppRegistryNeitherStopsThePhotosHostNorIsTouched)
     EXPECT_EQ(kept.str(), broken);
 }
 
+TEST(QuilloraCommand, AnEmptyRootIsRefusedByEveryCommand)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        { "install" },
+        { "photos", "--headless" },
+        { "settings", "--headless" },
+        { "library" },
+        { "library", "import", "photo.jpg" },
+        { "prefs", "get", "Enabled" },
+        { "prefs", "set", "Enabled", "false" },
+        { "notify", "post", "com.example.note" },
+    };
+    TempDeviceRoot scratch { TempDeviceRoot::Options { .deviceRoot = false } };
+    for (auto args : commands) {
+        args.insert(args.begin() + 1, { "--root", "" });
+        SCOPED_TRACE(args.front());
+        auto run = HostProcess(args, scratch.path() + "/log.txt").wait();
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find("--root"), std::string::npos) << run.output;
+    }
+}
+
 } // namespace
