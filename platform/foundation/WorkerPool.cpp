@@ -122,6 +122,9 @@ void parallelForChunks(int64_t begin, int64_t end, int64_t grain, const std::fun
         std::mutex mutex;
         std::condition_variable done;
         uint64_t finished { 0 };
+        // The first exception a chunk threw; the chunks not yet begun are skipped then.
+        std::exception_ptr failure;
+        std::atomic<bool> failed { false };
     };
     auto state = std::make_shared<State>();
     state->chunks = chunks;
@@ -131,16 +134,28 @@ void parallelForChunks(int64_t begin, int64_t end, int64_t grain, const std::fun
     state->body = &body;
 
     // Takes chunks until none are left. The body pointer is only touched while a chunk is held, and the caller
-    // waits for every chunk, so a helper that starts late never sees a dead body.
+    // waits for every chunk, even after one threw, so a helper that starts late never sees a dead body. A chunk's
+    // exception never escapes into the pool: it counts the chunk as done and waits for the caller to pass it on.
     auto work = [](State& s) {
         for (;;) {
             uint64_t index = s.next.fetch_add(1);
             if (index >= s.chunks)
                 return;
-            int64_t lo = s.begin + static_cast<int64_t>(index * static_cast<uint64_t>(s.grain));
-            int64_t hi = s.end - lo > s.grain ? lo + s.grain : s.end;
-            (*s.body)(lo, hi);
+            std::exception_ptr thrown;
+            if (!s.failed.load(std::memory_order_relaxed)) {
+                int64_t lo = s.begin + static_cast<int64_t>(index * static_cast<uint64_t>(s.grain));
+                int64_t hi = s.end - lo > s.grain ? lo + s.grain : s.end;
+                try {
+                    (*s.body)(lo, hi);
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+            }
             std::lock_guard lock(s.mutex);
+            if (thrown && !s.failure) {
+                s.failure = thrown;
+                s.failed = true;
+            }
             if (++s.finished == s.chunks)
                 s.done.notify_all();
         }
@@ -151,6 +166,8 @@ void parallelForChunks(int64_t begin, int64_t end, int64_t grain, const std::fun
     work(*state);
     std::unique_lock lock(state->mutex);
     state->done.wait(lock, [&] { return state->finished == state->chunks; });
+    if (state->failure)
+        std::rethrow_exception(state->failure);
 }
 
 } // namespace qv

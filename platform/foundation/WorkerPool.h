@@ -46,7 +46,8 @@ private:
 
 // Runs body(lo, hi) over [begin, end) cut into chunks of `grain` indices, on the shared pool with the calling thread
 // helping, and returns when all chunks are done. Runs inline on a worker thread (a nested call never waits for the
-// pool it is running on) or when there is a single chunk.
+// pool it is running on) or when there is a single chunk. When a chunk throws, the chunks not yet begun are skipped
+// and, once none is running any more, the first exception is thrown to the caller.
 void parallelForChunks(int64_t begin, int64_t end, int64_t grain, const std::function<void(int64_t, int64_t)>& body);
 
 // The same with either a chunk body fn(lo, hi) or a per-index body fn(i).

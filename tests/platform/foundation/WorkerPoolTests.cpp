@@ -3,6 +3,7 @@
 #include "platform/foundation/WorkerPool.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -50,6 +51,38 @@ TEST(WorkerPool, NestedParallelForDoesNotDeadlock)
     qv::WorkerPool::shared().waitUntilIdle();
     EXPECT_EQ(total, 1600);
     EXPECT_TRUE(qv::WorkerPool::shared().isIdle());
+}
+
+TEST(WorkerPool, AThrowingChunkReachesTheCallerOnlyOnceNoChunkRunsAnyMore)
+{
+    // Chunks throw wherever they run: on the calling thread and on the pool's threads.
+    const struct {
+        const char* what;
+        std::function<bool(int64_t)> throws;
+    } cases[] = {
+        { "every chunk", [](int64_t) { return true; } },
+        { "the first chunk", [](int64_t lo) { return lo == 0; } },
+        { "the last chunk", [](int64_t lo) { return lo == 63; } },
+    };
+    for (const auto& item : cases) {
+        std::atomic<int> inside { 0 };
+        std::atomic<int> started { 0 };
+        EXPECT_THROW(qv::parallelFor(0, 64, 1,
+                         [&](int64_t lo, int64_t) {
+                             ++started;
+                             ++inside;
+                             const bool fail = item.throws(lo);
+                             --inside;
+                             if (fail)
+                                 throw std::runtime_error("chunk failed");
+                         }),
+            std::runtime_error)
+            << item.what;
+        const int startedWhenItReturned = started.load();
+        qv::WorkerPool::shared().waitUntilIdle();
+        EXPECT_EQ(inside.load(), 0) << item.what;
+        EXPECT_EQ(started.load(), startedWhenItReturned) << item.what << ": a chunk began after the call returned";
+    }
 }
 
 TEST(WorkerPool, OwnPoolFinishesQueuedTasksBeforeItStops)
