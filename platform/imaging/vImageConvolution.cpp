@@ -1,6 +1,6 @@
 #include "platform/imaging/vImageConvolution.h"
 
-#include <omp.h>
+#include "platform/imaging/ImageNode.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,8 +21,12 @@ constexpr vImage_Flags kEdgeStyles
     = kvImageCopyInPlace | kvImageBackgroundColorFill | kvImageEdgeExtend | kvImageTruncateKernel;
 
 // The hot loops: plain loops over contiguous bytes that the compiler vectorises, built for the wider vector units
-// too and picked at load time.
+// too and picked at load time (not under ThreadSanitizer, whose runtime is not ready when the picking runs).
+#ifdef QV_NO_TARGET_CLONES
+#define QV_VECTOR_CLONES
+#else
 #define QV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
 
 QV_VECTOR_CLONES void accumulate32(
     int32_t* __restrict acc, const uint8_t* __restrict source, size_t count, int32_t weight)
@@ -203,30 +207,30 @@ template<class Acc> void runTile(const Job& job, size_t tile, Scratch<Acc>& scra
     }
 }
 
-template<class Acc> vImage_Error run(const Job& job, int threads)
+template<class Acc> vImage_Error run(const Job& job, bool tiled)
 {
     const size_t strips = (job.width + kStripPixels - 1) / kStripPixels;
     const size_t blocks = (job.height + kBlockRows - 1) / kBlockRows;
     const size_t tiles = strips * blocks;
-    threads = int(std::clamp<size_t>(tiles, 1, size_t(threads)));
-
-    std::vector<Scratch<Acc>> scratch;
+    // A few runs of tiles per thread, so a thread that got late or slow tiles does not hold the others up. The
+    // image engine's threads take them: they serve callers on worker threads too.
+    const size_t runs = tiled ? std::min(tiles, size_t(qv::imagingThreadCount()) * 4) : 1;
+    const size_t perRun = (tiles + runs - 1) / runs;
+    // Segments are only assembled when the kernel reaches sideways; rows above and below are plain pointers.
+    const size_t segmentSpace = job.kernelWidth > 1 ? job.kernelHeight * segmentBytes(job) : 0;
     try {
-        scratch.resize(size_t(threads));
-        // Segments are only assembled when the kernel reaches sideways; rows above and below are plain pointers.
-        const size_t segmentSpace = job.kernelWidth > 1 ? job.kernelHeight * segmentBytes(job) : 0;
-        for (auto& s : scratch) {
-            s.acc.resize(kStripPixels * 4);
-            s.segments.resize(segmentSpace);
-            s.rows.resize(job.kernelHeight);
-        }
+        qv::imagingParallelFor(int(runs), [&](int run) {
+            Scratch<Acc> scratch;
+            scratch.acc.resize(kStripPixels * 4);
+            scratch.segments.resize(segmentSpace);
+            scratch.rows.resize(job.kernelHeight);
+            const size_t first = size_t(run) * perRun;
+            for (size_t tile = first; tile < std::min(tiles, first + perRun); ++tile)
+                runTile(job, tile, scratch);
+        });
     } catch (const std::bad_alloc&) {
         return kvImageMemoryAllocationError;
     }
-
-#pragma omp parallel for schedule(dynamic) num_threads(threads)
-    for (size_t tile = 0; tile < tiles; ++tile)
-        runTile(job, tile, scratch[size_t(omp_get_thread_num())]);
     return kvImageNoError;
 }
 
@@ -341,9 +345,9 @@ vImage_Error vImageConvolve_ARGB8888(const vImage_Buffer* src, const vImage_Buff
         return kvImageMemoryAllocationError;
     }
 
-    const int threads = (flags & kvImageDoNotTile) ? 1 : omp_get_max_threads();
+    const bool tiled = !(flags & kvImageDoNotTile);
     // 32-bit accumulators whenever no sum of 8-bit samples can leave their range.
     if (weightSum * 255 + divisor / 2 <= std::numeric_limits<int32_t>::max())
-        return run<int32_t>(job, threads);
-    return run<int64_t>(job, threads);
+        return run<int32_t>(job, tiled);
+    return run<int64_t>(job, tiled);
 }

@@ -8,8 +8,13 @@
 // Pixel kernels of the filter engine: free functions over one span of pixels. Spans hold premultiplied linear-light
 // RGBA floats, four per pixel. The engine decides tiling and threading; a kernel only computes.
 
-// Hot loops are built for the wider vector units too and picked at load time.
+// Hot loops are built for the wider vector units too and picked at load time (not under ThreadSanitizer, whose
+// runtime is not ready when the picking runs).
+#ifdef QV_NO_TARGET_CLONES
+#define QV_KERNEL_CLONES
+#else
 #define QV_KERNEL_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
 
 namespace qv::kernels {
 

@@ -85,12 +85,13 @@ TEST(ImageBudget, NoSurfaceIsMadeBeyondTheBudget)
     }
 }
 
-bool underAddressSanitizer()
+// AddressSanitizer and ThreadSanitizer keep shadow memory beside every allocation.
+bool underShadowMemorySanitizer()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     return true;
 #endif
 #endif
@@ -124,8 +125,8 @@ bool runWithLittleMemory(size_t headroom, const std::function<bool()>& body)
 
 TEST(ImageBudget, RunningOutOfMemoryIsAnErrorNotACrash)
 {
-    if (underAddressSanitizer())
-        GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under an address-space limit";
+    if (underShadowMemorySanitizer())
+        GTEST_SKIP() << "a sanitizer's shadow memory cannot live under an address-space limit";
     const auto large = imageFile("large-8000-palette.png");
     // Within the budget, but its drawing needs a converted copy of 96 MB.
     auto photo = CGImage::createWithPixels(
