@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -45,6 +47,17 @@ protected:
         DevicePaths::setRoot(m_root);
         auto library = qv::PhotoLibrary::open();
         return library ? library->assets() : std::vector<qv::PhotoAsset> {};
+    }
+    // A running host's script begins with this line; a notification posted once waitForScriptStart() returns is
+    // one that the script's waits see (they count deliveries from the script's start).
+    static constexpr const char* kScriptStartLine = "dump script-start\n";
+    void waitForScriptStart()
+    {
+        const auto started = m_dir / "shots" / "script-start.json";
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!fs::exists(started) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(started)) << "the host's script never began";
     }
     std::string dump(const std::string& name)
     {

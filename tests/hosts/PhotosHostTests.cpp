@@ -12,13 +12,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -141,14 +139,14 @@ TEST_F(PhotosHostTest, ASaveThatFailedEndsTheHostWithAnErrorThatSaysWhy)
 
 TEST_F(PhotosHostTest, SwitchFlippedByAnotherProcessReachesTheRunningHostsNextEditor)
 {
-    // The host waits before opening the editor; meanwhile this process writes the preferences and posts.
-    auto script = writeScript("wait 6\ntap qilIcon\nwait 1.5\ndump editor\n");
+    // The host opens the editor once the change has reached it; meanwhile this process writes the preferences and
+    // posts.
+    auto script = writeScript(std::string(kScriptStartLine)
+        + "wait-notification com.ovantrex.Quillora8Prefs.preferences-changed 120\n"
+          "tap qilIcon\nwait-text \"Adjustment\" 20\ndump editor\n");
     HostProcess host({ "photos", "--root", m_root, "--headless", "--script", script, "--screenshots", m_dir / "shots" },
         m_dir / "host.txt");
-    // The host observes once it has loaded the library: its socket appears in the notify folder.
-    const auto notifyFolder = m_root / "var/run/notify";
-    for (int i = 0; i < 400 && (!fs::exists(notifyFolder) || fs::is_empty(notifyFolder)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NO_FATAL_FAILURE(waitForScriptStart());
     ASSERT_EQ(quillora({ "prefs", "--root", m_root, "set", "FILTER", "false" }).status, 0);
     auto run = host.wait();
     ASSERT_EQ(run.status, 0) << run.output;

@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -29,17 +28,6 @@ protected:
     {
         DevicePaths::setRoot(m_root);
         return qv::dictionaryWithContentsOfFile(kPreferences).value_or(Value());
-    }
-    // Waits until the running Photos host observes the change notification: its socket is in the notify folder.
-    // A host's script dumps `name` first thing: once the dump is there, the script runs and observes what it waits
-    // for. (The host's notify socket appears earlier, while a notification would still reach nobody's wait.)
-    void waitForDump(const std::string& name)
-    {
-        const auto file = m_dir / "shots" / (name + ".json");
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!fs::exists(file) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(fs::exists(file)) << file;
     }
 };
 
@@ -151,12 +139,12 @@ TEST_F(SettingsHostTest, ASwitchFlippedInSettingsReachesTheRunningPhotosHostsNex
     ASSERT_TRUE(filterSwitch);
 
     // The Photos host opens its editor once the change has reached it.
-    HostProcess photos(
-        { "photos", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
-            writeScript("dump ready\nwait-notification com.ovantrex.Quillora8Prefs.preferences-changed 120\n"
-                        "tap qilIcon\nwait-text \"Adjustment\" 20\ndump editor\n") },
+    HostProcess photos({ "photos", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
+                           writeScript(std::string(kScriptStartLine)
+                               + "wait-notification com.ovantrex.Quillora8Prefs.preferences-changed 120\n"
+                                 "tap qilIcon\nwait-text \"Adjustment\" 20\ndump editor\n") },
         m_dir / "photos.txt");
-    ASSERT_NO_FATAL_FAILURE(waitForDump("ready"));
+    ASSERT_NO_FATAL_FAILURE(waitForScriptStart());
     auto flip = quillora({ "settings", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
         writeScript(std::string(kOpenPane) + "wait-text \"Filter\" 10\n" + tapAt(*filterSwitch)) });
     ASSERT_EQ(flip.status, 0) << flip.output;

@@ -264,7 +264,9 @@ TEST_F(BlurScreen, TheCircleKeepsItsMiddleSharpFollowsTheFingerAndPinchesWithinL
     device->advance(0.4);
     EXPECT_EQ(circle->layer()->presentationLayer()->opacity(), 0);
 
-    // The preview is the thumbnail in the ring, the blur in the corners.
+    // The preview is the thumbnail in the ring, the blur in the corners. It renders on the worker pool and lands once
+    // the pool has settled.
+    qv::RunLoop::main().runUntilSettled();
     auto preview = shown();
     const auto cx = size_t(a.width / 2), cy = size_t(a.height / 2);
     EXPECT_EQ(matching(preview, blur->thumbnailImage(), cx, cy), 25);
