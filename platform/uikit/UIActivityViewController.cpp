@@ -1,6 +1,7 @@
 #include "platform/uikit/UIActivityViewController.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/NSURL.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/text/UIFont.h"
@@ -8,7 +9,6 @@
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/NSStringObject.h"
-#include "platform/uikit/NSURL.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UICopyToPasteboardActivity.h"
 #include "platform/uikit/UIDevice.h"

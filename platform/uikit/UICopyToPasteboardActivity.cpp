@@ -1,10 +1,10 @@
 #include "platform/uikit/UICopyToPasteboardActivity.h"
 
+#include "platform/foundation/NSURL.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/NSStringObject.h"
-#include "platform/uikit/NSURL.h"
 #include "platform/uikit/UIPasteboard.h"
 
 std::vector<std::string> UICopyToPasteboardActivity::textsOf(const UIActivityItems& items)

@@ -1,7 +1,7 @@
 #include "platform/uikit/UIDocumentInteractionController.h"
 
 #include "platform/foundation/NSLog.h"
-#include "platform/uikit/NSURL.h"
+#include "platform/foundation/NSURL.h"
 
 #include <mutex>
 

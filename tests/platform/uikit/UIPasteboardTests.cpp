@@ -1,7 +1,7 @@
 #include "ControllerTestSupport.h"
 
+#include "platform/foundation/NSURL.h"
 #include "platform/uikit/NSStringObject.h"
-#include "platform/uikit/NSURL.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UICopyToPasteboardActivity.h"
 #include "platform/uikit/UIPasteboard.h"
