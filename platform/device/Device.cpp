@@ -3,6 +3,8 @@
 #include "platform/device/HeadlessDisplay.h"
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
+#include "platform/services/ALAssetsLibrary.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/LayerRenderer.h"
 #include "platform/uikit/TouchDispatcher.h"
@@ -55,6 +57,22 @@ void Device::advance(double seconds)
 }
 
 void Device::runUntilIdle() { RunLoop::main().runUntilIdle(); }
+
+std::optional<std::string> Device::pendingWork() const
+{
+    // The pool first: a task there posts its result to the main loop before it counts as finished, so a pool seen
+    // idle leaves nothing on its way that the loop's checks below could miss.
+    if (!WorkerPool::shared().isIdle())
+        return std::string("work is running on the worker pool");
+    if (ALAssetsLibrary::pendingCallCount() > 0)
+        return std::string("a photo library call has not finished");
+    auto& loop = RunLoop::main();
+    if (loop.pendingTaskCount() > 0)
+        return std::string("a task or timer of the main run loop is still to run");
+    if (loop.hasFrameCallbacks())
+        return std::string("an animation is running");
+    return std::nullopt;
+}
 
 // Rendering
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,10 @@ public:
     double now() const;
     void advance(double seconds);
     void runUntilIdle();
+    // What keeps the device from being idle: work on the worker pool (renders), a photo library call whose blocks
+    // have not all run (saves), a posted task or one-shot timer of the main run loop, an animation. Nothing when
+    // idle. Repeating timers (a spinner, the display's frame timer) do not count.
+    std::optional<std::string> pendingWork() const;
 
     // Renders every visible window, lowest level first, over a black screen, at the screen's scale.
     ScreenImage renderScreen();

@@ -233,6 +233,14 @@ std::optional<ScriptCommand> DeviceScript::parseLine(std::string_view line, int 
         command.kind = ScriptCommand::Kind::Expect;
         if (!text("expect \"text\""))
             return fail(why);
+    } else if (name == "wait-idle") {
+        command.kind = ScriptCommand::Kind::WaitIdle;
+        if (!numbers(0, 1, "wait-idle [SECONDS]"))
+            return fail(why);
+        if (command.numbers.empty())
+            command.numbers.push_back(kDefaultWaitSeconds);
+        if (command.numbers[0] < 0 || command.numbers[0] > kMaximumSeconds)
+            return fail("the time must lie between 0 and 3600 seconds");
     } else if (name == "wait-text" || name == "wait-notification") {
         const bool forText = name == "wait-text";
         command.kind = forText ? ScriptCommand::Kind::WaitText : ScriptCommand::Kind::WaitNotification;

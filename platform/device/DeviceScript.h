@@ -22,13 +22,14 @@ struct ScriptCommand {
         Expect,
         WaitText,
         WaitNotification,
+        WaitIdle,
     };
     Kind kind { Kind::Wait };
     // The text of TapText, Type, Expect and WaitText; the file name of Screenshot and Dump; the notification name
     // of WaitNotification.
     std::string text;
     // TapPoint: x y. Drag: x1 y1 x2 y2 duration. Pinch: x y scale duration. Rotate: x y radians duration.
-    // Wait: seconds. WaitText, WaitNotification: the longest wait in seconds.
+    // Wait: seconds. WaitText, WaitNotification, WaitIdle: the longest wait in seconds.
     std::vector<double> numbers;
     int line { 0 };
     std::string source;
@@ -49,6 +50,8 @@ struct ScriptError {
 //   pinch X Y SCALE [SECONDS]                   rotate X Y RADIANS [SECONDS]
 //   type "text"             wait SECONDS        expect "text"
 //   screenshot NAME         dump NAME           (NAME: letters, digits, ".", "_", "-")
+//   wait-idle [SECONDS]                         until the device is idle: no render, save, animation, posted task
+//                                               or pending timer (default 10 seconds)
 //   wait-text "text" [SECONDS]                  until a visible view shows the text (default 10 seconds)
 //   wait-notification NAME [SECONDS]            until the Darwin notification has been delivered to this process
 //                                               (each line takes one delivery since the script started)

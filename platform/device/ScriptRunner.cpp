@@ -156,6 +156,20 @@ std::optional<std::string> ScriptRunner::execute(const ScriptCommand& command)
             return "\"" + command.text + "\" was not delivered within " + secondsText(n[0]);
         ++m_taken[command.text];
         return std::nullopt;
+    case Kind::WaitIdle: {
+        std::optional<std::string> busy;
+        const bool manualClock = device.usesManualClock();
+        auto idle = [&] {
+            // On a manual clock, work on the pool takes no device time: it is finished before the clock moves on.
+            if (manualClock)
+                RunLoop::main().runUntilSettled();
+            busy = device.pendingWork();
+            return !busy;
+        };
+        if (!waitUntil(n[0], idle))
+            return "the device was still busy after " + secondsText(n[0]) + ": " + busy.value_or("");
+        return std::nullopt;
+    }
     case Kind::Screenshot: {
         std::string path;
         if (auto failure = outputPath(command.text, ".png", path))

@@ -201,6 +201,14 @@ bool RunLoop::hasFrameCallbacks() const
     return !m_frameCallbacks.empty();
 }
 
+size_t RunLoop::pendingTaskCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_posted.size() + size_t(std::count_if(m_timers.begin(), m_timers.end(), [](const auto& entry) {
+        return entry.second.interval == 0;
+    }));
+}
+
 void RunLoop::runFrame(double time)
 {
     std::vector<std::pair<SourceId, std::shared_ptr<std::function<void(double)>>>> callbacks;

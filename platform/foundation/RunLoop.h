@@ -59,6 +59,9 @@ public:
     SourceId addFrameCallback(std::function<void(double time)> callback);
     void removeFrameCallback(SourceId id);
     bool hasFrameCallbacks() const;
+    // Posted tasks not yet run plus one-shot timers not yet fired. Repeating timers are left out: they never end by
+    // themselves, so they say nothing about whether work is still on its way.
+    size_t pendingTaskCount() const;
 
     // Runs everything that is due now (posted tasks, timers due at the current time, readable descriptors) until
     // nothing is left; time does not move. A loop that keeps reposting itself is cut off with a log line.

@@ -47,6 +47,8 @@ TEST(DeviceScript, ParsesEveryCommand)
         { "wait-text \"Filter\"", Kind::WaitText, "Filter", { DeviceScript::kDefaultWaitSeconds } },
         { "wait-text Filter 2.5", Kind::WaitText, "Filter", { 2.5 } },
         { "wait-notification com.example.changed 30", Kind::WaitNotification, "com.example.changed", { 30 } },
+        { "wait-idle", Kind::WaitIdle, "", { DeviceScript::kDefaultWaitSeconds } },
+        { "wait-idle 2.5 # renders", Kind::WaitIdle, "", { 2.5 } },
     };
     for (const auto& c : cases) {
         std::string error;
@@ -111,6 +113,9 @@ TEST(DeviceScript, RefusesBadLinesWithAReason)
         { "wait-text Filter soon", "not a number" },
         { "wait-text Filter -1", "between 0 and 3600" },
         { "wait-notification a 1 2", "expected wait-notification" },
+        { "wait-idle soon", "not a number" },
+        { "wait-idle 1 2", "expected wait-idle" },
+        { "wait-idle -1", "between 0 and 3600" },
     };
     for (const auto& c : cases) {
         std::string error;

@@ -3,9 +3,12 @@
 #include "platform/device/ScriptRunner.h"
 #include "platform/foundation/DarwinNotifyCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
+#include "platform/services/ALAssetsLibrary.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
+#include "support/SyntheticImages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -132,6 +135,65 @@ TEST_F(ScriptScreenTest, WaitsLastUntilTheirConditionOrTheirTimeRunsOut)
         EXPECT_EQ(failed.message, c.message);
         EXPECT_NEAR(device->now() - before, c.waited, 0.05) << c.script;
     }
+}
+
+TEST_F(ScriptScreenTest, WaitIdleLastsWhileAnythingIsStillToHappen)
+{
+    const struct {
+        const char* what;
+        std::function<void()> start;
+        // How long the device stays busy on its clock.
+        double busy;
+    } cases[] = {
+        { "nothing", [] {}, 0 },
+        // A spinner's or a display's ticks never end by themselves and do not count.
+        { "a repeating timer", [] { qv::RunLoop::main().addTimer(0.1, 0.1, [] {}); }, 0 },
+        { "a timer", [] { qv::RunLoop::main().addTimer(2, 0, [] {}); }, 2 },
+        { "an animation", [this] { UIView::animateWithDuration(0.3, [this] { done->setAlpha(0.5); }); }, 0.3 },
+        { "a render on the worker pool whose result is shown with an animation",
+            [this] {
+                qv::WorkerPool::shared().async([this] {
+                    qv::RunLoop::main().post(
+                        [this] { UIView::animateWithDuration(0.5, [this] { done->setAlpha(0.8); }); });
+                });
+            },
+            0.5 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::RunLoop::main().reset();
+        c.start();
+        const double before = device->now();
+        auto result = run("wait-idle 5\n");
+        EXPECT_TRUE(result.ok) << result.message;
+        // The wait looks once a display frame.
+        EXPECT_GE(device->now() - before, c.busy - 1e-9);
+        EXPECT_LE(device->now() - before, c.busy + 2 * qv::RunLoop::kFrameInterval + 1e-9);
+        EXPECT_FALSE(device->pendingWork());
+    }
+
+    qv::RunLoop::main().addTimer(3, 0, [] {});
+    const double before = device->now();
+    auto late = run("wait-idle 1\n");
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.message,
+        "line 1: wait-idle 1: the device was still busy after 1 second: a task or timer of the main run loop is still "
+        "to run");
+    EXPECT_NEAR(device->now() - before, 1, 0.05);
+}
+
+TEST_F(ScriptScreenTest, WaitIdleReturnsOnceASaveHasFinished)
+{
+    TempDeviceRoot root;
+    ASSERT_TRUE(root.ok());
+    auto library = std::make_shared<ALAssetsLibrary>();
+    std::string savedURL;
+    library->writeImageToSavedPhotosAlbum(testimages::solid(64, 48, { 200, 40, 40, 255 })->CGImage(),
+        ALAssetOrientation::Up, [&](const std::string& url, const std::shared_ptr<NSError>&) { savedURL = url; });
+    auto result = run("wait-idle\n");
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_FALSE(savedURL.empty());
+    EXPECT_EQ(ALAssetsLibrary::pendingCallCount(), 0u);
 }
 
 TEST_F(ScriptScreenTest, FilesNeedAUsableOutputFolder)
