@@ -11,6 +11,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScrollView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -60,6 +61,27 @@ void PUPhotoBrowserController::setAssets(std::vector<qv::PhotoAsset> assets, siz
         layoutPages();
         sendUpdateBarItems(false);
     }
+}
+
+void PUPhotoBrowserController::libraryDidChange(std::vector<qv::PhotoAsset> assets)
+{
+    auto sameId = [](const qv::PhotoAsset& a, const qv::PhotoAsset& b) { return a.id == b.id; };
+    if (std::equal(assets.begin(), assets.end(), m_assets.begin(), m_assets.end(), sameId))
+        return;
+    auto isKnown = [&](const qv::PhotoAsset& asset) {
+        return std::any_of(m_assets.begin(), m_assets.end(), [&](const auto& known) { return known.id == asset.id; });
+    };
+    const auto added = std::find_if(assets.rbegin(), assets.rend(), [&](const auto& asset) { return !isKnown(asset); });
+    size_t index = std::min(m_index, assets.empty() ? 0 : assets.size() - 1);
+    if (added != assets.rend()) {
+        index = size_t(std::distance(added, assets.rend())) - 1;
+    } else if (m_index < m_assets.size()) {
+        const auto current = std::find_if(
+            assets.begin(), assets.end(), [&](const auto& asset) { return asset.id == m_assets[m_index].id; });
+        if (current != assets.end())
+            index = size_t(current - assets.begin());
+    }
+    setAssets(std::move(assets), index);
 }
 
 std::shared_ptr<NSObject> PUPhotoBrowserController::currentAsset()

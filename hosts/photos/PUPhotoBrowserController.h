@@ -24,6 +24,9 @@ public:
     ~PUPhotoBrowserController() override;
 
     void setAssets(std::vector<qv::PhotoAsset> assets, size_t index);
+    // The library's photos after it changed: a photo that was added is shown (the last added when several were),
+    // else the photo on screen stays when it is still there. Nothing happens when the same photos came back.
+    void libraryDidChange(std::vector<qv::PhotoAsset> assets);
     const std::vector<qv::PhotoAsset>& assets() const { return m_assets; }
     size_t currentIndex() const { return m_index; }
     // Moves to the photo (clamped) and updates the bars through the method table.

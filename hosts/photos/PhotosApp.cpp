@@ -1,6 +1,7 @@
 #include "hosts/photos/PhotosApp.h"
 
 #include "hosts/photos/PUPhotoBrowserController.h"
+#include "hosts/photos/PhotoLibraryWatcher.h"
 #include "platform/device/TweakLoader.h"
 #include "platform/foundation/DevicePaths.h"
 #include "platform/services/InstalledApps.h"
@@ -113,6 +114,14 @@ int runPhotosApp(const PhotosAppOptions& options)
         return AppLauncher::kExitCannotStart;
     browser->setAssets(std::move(assets), index);
     app.show(UINavigationController::initWithRootViewController(browser));
+    // The browser follows the library: an edit saved, a photo imported by another process.
+    std::weak_ptr<PUPhotoBrowserController> weakBrowser = browser;
+    PhotoLibraryWatcher watcher([library, weakBrowser] {
+        if (auto strong = weakBrowser.lock())
+            strong->libraryDidChange(library->assets());
+    });
+    if (!watcher.isWatching())
+        std::fprintf(stderr, "photos: the photo library cannot be watched; new photos show on the next start\n");
 
     const int exitStatus = app.run();
     if (exitStatus != AppLauncher::kExitOK || !options.reportSavedPhoto)
