@@ -30,8 +30,11 @@ void connectOpenInToRegistry()
     };
     provider.send = [](const std::string& bundleIdentifier, const std::string& devicePath) {
         auto delivered = InstalledApps::deliverDocument(bundleIdentifier, devicePath);
+        // Where the files are on this machine: the device's own paths name nothing outside the device root.
         if (delivered)
-            std::fprintf(stderr, "photos: delivered %s to %s\n", devicePath.c_str(), delivered->c_str());
+            std::fprintf(stderr, "photos: delivered %s to %s\n",
+                DevicePaths::resolve(devicePath).value_or(devicePath).c_str(),
+                DevicePaths::resolve(*delivered).value_or(*delivered).c_str());
         return delivered.has_value();
     };
     UIDocumentInteractionController::setProvider(std::move(provider));
@@ -49,27 +52,32 @@ std::optional<int64_t> newestAssetId()
 std::string builtInEditScript()
 {
     return R"(# The edit road: the edit button, the Instant filter, OK, Done, then the share sheet and the open-in menu.
-wait 0.5
+wait-idle
 screenshot 01-browser
 tap qilIcon
-wait 1
+wait-text "Filter"
+wait-idle
 screenshot 02-editor
 tap "Filter"
-wait 2
+wait-text "Instant"
+wait-idle
 tap "Instant"
-wait 2
+wait-idle
 screenshot 03-filter
 tap "OK"
-wait 2
+wait-idle
 tap "Done"
-wait 2
+wait-text "OpenIN ..." 60
+wait-idle
 screenshot 04-share-sheet
 tap "OpenIN ..."
-wait 1.5
+wait-text "Viewer"
+wait-idle
 screenshot 05-open-in
 tap "Viewer"
-wait 1.5
+wait-idle 60
 screenshot 06-sent
+dump 06-sent
 )";
 }
 

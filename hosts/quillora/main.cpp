@@ -12,7 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -20,18 +22,37 @@ namespace {
 constexpr const char* kPreferencesPath = "/User/Library/Preferences/com.ovantrex.Quillora8Prefs.plist";
 constexpr const char* kPreferencesChanged = "com.ovantrex.Quillora8Prefs.preferences-changed";
 
+constexpr const char* kUsage
+    = "usage: quillora install [--root DIR]\n"
+      "       quillora photos [--root DIR] [--asset ID] [--script FILE] [--screenshots DIR] [--headless]\n"
+      "       quillora settings [--root DIR] [--script FILE] [--screenshots DIR] [--headless] [--language en|ar]\n"
+      "       quillora library [--root DIR]\n"
+      "       quillora library [--root DIR] import FILE...\n"
+      "       quillora prefs [--root DIR] get KEY\n"
+      "       quillora prefs [--root DIR] set KEY VALUE\n"
+      "       quillora notify [--root DIR] post NAME\n"
+      "       quillora help\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-        "usage: quillora install [--root DIR]\n"
-        "       quillora photos [--root DIR] [--asset ID] [--script FILE] [--screenshots DIR] [--headless]\n"
-        "       quillora settings [--root DIR] [--script FILE] [--screenshots DIR] [--headless] [--language en|ar]\n"
-        "       quillora library [--root DIR]\n"
-        "       quillora library [--root DIR] import FILE...\n"
-        "       quillora prefs [--root DIR] get KEY\n"
-        "       quillora prefs [--root DIR] set KEY VALUE\n"
-        "       quillora notify [--root DIR] post NAME\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// Asked for, the usage is the answer: on standard output, and a success.
+int help()
+{
+    std::fputs(kUsage, stdout);
+    return 0;
+}
+
+// A folder of this machine as a person can find it again from anywhere: relative ones are taken from the current
+// folder.
+std::string machinePath(const std::string& path)
+{
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
 }
 
 struct Arguments {
@@ -97,7 +118,7 @@ bool ensureInstalled(const std::string& root)
         return false;
     }
     if (fresh)
-        std::fprintf(stderr, "quillora: installed a demo device root in %s\n", root.c_str());
+        std::fprintf(stderr, "quillora: installed a demo device root in %s\n", machinePath(root).c_str());
     return true;
 }
 
@@ -108,7 +129,7 @@ int install(const Arguments& args)
         std::fprintf(stderr, "quillora: install failed: %s\n", error.c_str());
         return 1;
     }
-    std::printf("installed into %s\n", args.root.c_str());
+    std::printf("installed into %s\n", machinePath(args.root).c_str());
     return 0;
 }
 
@@ -133,6 +154,14 @@ qv::AppLauncher::Options launchOptions(const Arguments& args, const std::string&
     return options;
 }
 
+std::optional<int64_t> firstPhotoId(const std::string& root)
+{
+    DevicePaths::setRoot(root);
+    auto library = qv::PhotoLibrary::open();
+    const auto assets = library ? library->assets() : std::vector<qv::PhotoAsset> {};
+    return assets.empty() ? std::nullopt : std::optional<int64_t>(assets.front().id);
+}
+
 int photos(const Arguments& args)
 {
     if (!args.rest.empty())
@@ -144,7 +173,11 @@ int photos(const Arguments& args)
     options.assetId = args.asset;
     if (playsBuiltInScript(args)) {
         options.reportSavedPhoto = true;
-        std::printf("headless: playing the built-in edit; screenshots go to %s\n", options.launch.screenshots.c_str());
+        // The library's first photo, not its newest: that would be the previous run's result, edited again.
+        if (!options.assetId)
+            options.assetId = firstPhotoId(args.root);
+        std::printf("headless: playing the built-in edit; screenshots go to %s\n",
+            machinePath(options.launch.screenshots).c_str());
     }
     return qv::runPhotosApp(options);
 }
@@ -159,10 +192,13 @@ int settings(const Arguments& args)
     options.launch = launchOptions(args, qv::builtInSettingsScript());
     options.language = args.language;
     if (playsBuiltInScript(args))
-        std::printf(
-            "headless: opening the Quillora8 pane; its screenshot goes to %s\n", options.launch.screenshots.c_str());
+        std::printf("headless: opening the Quillora8 pane; its screenshot goes to %s\n",
+            machinePath(options.launch.screenshots).c_str());
     return qv::runSettingsApp(options);
 }
+
+// Where the photo's file is on this machine, not its device path.
+std::string photoFile(const qv::PhotoAsset& asset) { return DevicePaths::resolve(asset.file).value_or(asset.file); }
 
 int library(const Arguments& args)
 {
@@ -180,7 +216,7 @@ int library(const Arguments& args)
         for (size_t i = 1; i < args.rest.size(); ++i) {
             auto asset = library->importFile(args.rest[i], &status);
             if (asset) {
-                std::printf("%lld\t%s\n", static_cast<long long>(asset->id), asset->file.c_str());
+                std::printf("%lld\t%s\n", static_cast<long long>(asset->id), photoFile(*asset).c_str());
             } else {
                 std::fprintf(stderr, "quillora: %s not imported: %s\n", args.rest[i].c_str(), qv::describe(status));
                 ++failures;
@@ -192,7 +228,7 @@ int library(const Arguments& args)
         std::string albums;
         for (const auto& album : asset.albums)
             albums += (albums.empty() ? "" : ", ") + album;
-        std::printf("%lld\t%s\t%lldx%lld\t%s\n", static_cast<long long>(asset.id), asset.file.c_str(),
+        std::printf("%lld\t%s\t%lldx%lld\t%s\n", static_cast<long long>(asset.id), photoFile(asset).c_str(),
             static_cast<long long>(asset.pixelWidth), static_cast<long long>(asset.pixelHeight), albums.c_str());
     }
     return 0;
@@ -286,8 +322,14 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    qvRegisterPlatformClasses();
     const std::string command = argv[1];
+    if (command == "help")
+        return help();
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h")
+            return help();
+    }
+    qvRegisterPlatformClasses();
     Arguments args = parse(argc, argv);
     if (!args.error.empty()) {
         std::fprintf(stderr, "quillora: %s\n", args.error.c_str());

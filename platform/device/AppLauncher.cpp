@@ -3,6 +3,7 @@
 #include "platform/device/DeviceDriver.h"
 #include "platform/device/PlatformClasses.h"
 #include "platform/device/ScriptRunner.h"
+#include "platform/foundation/DarwinNotifyCenter.h"
 #include "platform/foundation/DevicePaths.h"
 #include "platform/services/ALAssetsLibrary.h"
 #include "platform/services/InstalledApps.h"
@@ -21,6 +22,12 @@ AppLauncher::AppLauncher(std::string name, Options options)
     : m_name(std::move(name))
     , m_options(std::move(options))
 {
+}
+
+AppLauncher::~AppLauncher()
+{
+    if (m_device)
+        DarwinNotifyCenter::shared().setTransport(nullptr);
 }
 
 bool AppLauncher::hasDisplay()

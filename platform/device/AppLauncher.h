@@ -36,6 +36,8 @@ public:
 
     // `name` tags the app's messages ("photos: ...").
     AppLauncher(std::string name, Options options);
+    // Leaves the cross-process notifications, so the app's socket goes with it.
+    ~AppLauncher();
     AppLauncher(const AppLauncher&) = delete;
     AppLauncher& operator=(const AppLauncher&) = delete;
 

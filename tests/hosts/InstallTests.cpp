@@ -133,4 +133,18 @@ TEST(QuilloraCommand, AnEmptyRootIsRefusedByEveryCommand)
     }
 }
 
+TEST(QuilloraCommand, AskedForHelpItPrintsTheUsageAndSucceeds)
+{
+    TempDeviceRoot scratch { TempDeviceRoot::Options { .deviceRoot = false } };
+    const std::vector<std::vector<std::string>> asks = { { "help" }, { "--help" }, { "-h" }, { "photos", "--help" } };
+    for (const auto& args : asks) {
+        SCOPED_TRACE(args.back());
+        auto run = HostProcess(args, scratch.path() + "/log.txt").wait();
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(run.output.starts_with("usage: quillora install")) << run.output;
+    }
+    // Without a command it is still a mistake.
+    EXPECT_EQ(HostProcess({}, scratch.path() + "/log.txt").wait().status, 2);
+}
+
 } // namespace

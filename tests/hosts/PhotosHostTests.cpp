@@ -10,10 +10,12 @@
 #include "support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,6 +38,44 @@ protected:
         }
     }
 };
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text that follows `prefix` on its line of the output.
+std::string afterOnLine(const std::string& output, const std::string& prefix)
+{
+    const auto start = output.find(prefix);
+    if (start == std::string::npos)
+        return {};
+    const auto from = start + prefix.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+// The size of the image that a view covering the whole screen shows, in a dump; null when none does.
+nlohmann::json imageOnScreen(const std::string& dumped)
+{
+    std::function<nlohmann::json(const nlohmann::json&)> find = [&](const nlohmann::json& node) -> nlohmann::json {
+        if (node.contains("image") && node["frame"] == nlohmann::json({ 0.0, 0.0, 320.0, 568.0 }))
+            return node["image"];
+        for (const auto& child : node.value("children", nlohmann::json::array()))
+            if (auto image = find(child); !image.is_null())
+                return image;
+        return nullptr;
+    };
+    const auto tree = nlohmann::json::parse(dumped, nullptr, false);
+    if (tree.is_discarded())
+        return nullptr;
+    for (const auto& window : tree["windows"])
+        if (auto image = find(window); !image.is_null())
+            return image;
+    return nullptr;
+}
 
 // The editor opens on the newest photo and Done saves it; the script ends there, as a person closing the app would.
 const char* kDoneAndQuit = "tap qilIcon\nwait-text \"Done\" 60\ntap \"Done\"\n";
@@ -165,6 +205,56 @@ TEST_F(PhotosHostTest, MasterSwitchOffHidesTheEditButtonButTheShareSheetStillOff
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(dump("browser").find("qilIcon"), std::string::npos);
     EXPECT_NE(dump("sheet").find("\"Quillora\""), std::string::npos);
+}
+
+// The first thing a person runs: the built-in demo. Its last screen shows the photo it saved, counted, and a second
+// run edits the same original photo again rather than the first run's result.
+TEST_F(PhotosHostTest, TheBuiltInDemoEndsOnItsEditedPhotoAndEditsTheSameOriginalEveryRun)
+{
+    const size_t photos = assets().size();
+    std::vector<std::string> saved;
+    for (size_t run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        auto result = quillora({ "photos", "--root", m_root, "--headless", "--screenshots", m_dir / "shots" });
+        ASSERT_EQ(result.status, 0) << result.output;
+        const std::string count = std::to_string(photos + run);
+        EXPECT_NE(dump("06-sent").find("\"" + count + " of " + count + "\""), std::string::npos);
+        EXPECT_NE(fileText(m_dir / "shots/01-browser.png"), fileText(m_dir / "shots/06-sent.png"));
+
+        // Printed paths are files of this machine.
+        const std::string file = afterOnLine(result.output, "saved photo: ");
+        EXPECT_TRUE(fs::is_regular_file(file)) << result.output;
+        saved.push_back(fileText(file));
+        const std::string sent = afterOnLine(result.output, "photos: delivered ");
+        const auto to = sent.find(" to ");
+        ASSERT_NE(to, std::string::npos) << result.output;
+        EXPECT_TRUE(fs::path(sent.substr(0, to)).is_absolute()) << sent;
+        EXPECT_TRUE(fs::is_regular_file(sent.substr(to + 4))) << sent;
+
+        // The host's notification socket went with it.
+        for (const auto& entry : fs::directory_iterator(m_root / "var/run/notify"))
+            ADD_FAILURE() << entry.path() << " is left behind";
+    }
+    EXPECT_EQ(saved[0], saved[1]);
+}
+
+TEST_F(PhotosHostTest, TheBrowserShowsAPhotoThatAnotherProcessAdds)
+{
+    const auto bytes = qv::encodeJPEG(*testimages::solid(300, 100, { 200, 60, 30, 255 })->CGImage(), 90);
+    ASSERT_TRUE(bytes);
+    const auto photo = m_dir / "wide.jpg";
+    std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), long(bytes->size()));
+    const std::string count = std::to_string(assets().size() + 1);
+    auto script = writeScript(
+        std::string(kScriptStartLine) + "wait-text \"" + count + " of " + count + "\" 120\nwait-idle\ndump browser\n");
+    HostProcess host({ "photos", "--root", m_root, "--headless", "--script", script, "--screenshots", m_dir / "shots" },
+        m_dir / "host.txt");
+    ASSERT_NO_FATAL_FAILURE(waitForScriptStart());
+    ASSERT_EQ(quillora({ "library", "--root", m_root, "import", photo }).status, 0);
+    auto run = host.wait();
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The page on screen holds the new photo.
+    EXPECT_EQ(imageOnScreen(dump("browser")), nlohmann::json({ 300.0, 100.0 }));
 }
 
 TEST_F(PhotosHostTest, ScriptFailureNamesTheLine)
