@@ -18,7 +18,8 @@ PhotoLibraryWatcher::PhotoLibraryWatcher(std::function<void()> changed)
         return;
     m_fd = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     // The database and its write-ahead log are written in place or replaced; both show up as one of these.
-    if (!m_fd || ::inotify_add_watch(*m_fd, folder->c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
+    if (!m_fd
+        || ::inotify_add_watch(*m_fd, folder->c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
         m_fd.reset();
         return;
     }

@@ -320,6 +320,8 @@ int notify(const Arguments& args)
 
 int main(int argc, char** argv)
 {
+    // Lines reach a pipe in the order they were written, between the hosts' messages on stderr.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 2)
         return usage();
     const std::string command = argv[1];

@@ -15,7 +15,8 @@ std::string builtInSettingsScript()
     return R"(# The Quillora8 pane: open it, let the version arrive, and keep a picture of the list.
 wait-text "Quillora8" 5
 tap "Quillora8"
-wait 1
+wait-text "Enable"
+wait-idle
 screenshot settings-list
 )";
 }
