@@ -35,7 +35,7 @@ protected:
     }
     RunResult startPhotos(int index = 0)
     {
-        return HostProcess({ "photos", "--root", m_root, "--headless", "--script", writeScript("wait 0.1\n") },
+        return HostProcess({ "photos", "--root", m_root, "--headless", "--script", writeScript("wait-idle\n") },
             m_dir / ("photos" + std::to_string(index) + ".txt"))
             .wait();
     }
@@ -84,7 +84,7 @@ TEST_F(InstallTest, OutOfDateFilesAreReplacedByNewFilesNeverRewrittenInPlace)
 TEST_F(InstallTest, HostsStartingTogetherOnOneRootAllRun)
 {
     constexpr int kHosts = 8;
-    const auto script = writeScript("wait 0.3\ntap qilIcon\nwait-text \"Filter\" 60\n");
+    const auto script = writeScript("wait-idle 60\ntap qilIcon\nwait-text \"Filter\" 60\n");
     std::vector<std::unique_ptr<HostProcess>> hosts;
     for (int i = 0; i < kHosts; ++i) {
         hosts.push_back(std::make_unique<HostProcess>(

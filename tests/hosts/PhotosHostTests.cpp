@@ -82,18 +82,20 @@ const char* kDoneAndQuit = "tap qilIcon\nwait-text \"Done\" 60\ntap \"Done\"\n";
 
 const char* kEditAndShare = R"(
 tap qilIcon
-wait 1
+wait-text "Filter"
 tap "Filter"
-wait 1
+wait-idle
 tap "OK"
-wait 1.5
+wait-idle
 tap "Done"
-wait 2
+wait-text "OpenIN ..." 60
+wait-idle
 dump sheet
 tap "OpenIN ..."
-wait 1.5
+wait-text "Viewer"
+wait-idle
 tap "Viewer"
-wait 2
+wait-idle 60
 )";
 
 TEST_F(PhotosHostTest, EditSavesUprightFullSizeAndSendsTheJPEGAsTheAlbumOptionSays)
@@ -199,7 +201,7 @@ TEST_F(PhotosHostTest, MasterSwitchOffHidesTheEditButtonButTheShareSheetStillOff
 {
     ASSERT_EQ(quillora({ "prefs", "--root", m_root, "set", "Enabled", "false" }).status, 0);
     // The share button is the browser's own right-hand item.
-    auto script = writeScript("wait 0.5\ndump browser\ntap 300 42\nwait 1.5\ndump sheet\n");
+    auto script = writeScript("wait-idle\ndump browser\ntap 300 42\nwait-idle\ndump sheet\n");
     auto run
         = quillora({ "photos", "--root", m_root, "--headless", "--script", script, "--screenshots", m_dir / "shots" });
     ASSERT_EQ(run.status, 0) << run.output;
@@ -259,7 +261,7 @@ TEST_F(PhotosHostTest, TheBrowserShowsAPhotoThatAnotherProcessAdds)
 
 TEST_F(PhotosHostTest, ScriptFailureNamesTheLine)
 {
-    auto script = writeScript("wait 0.2\ntap \"No Such Button\"\n");
+    auto script = writeScript("wait-idle\ntap \"No Such Button\"\n");
     auto run = quillora({ "photos", "--root", m_root, "--headless", "--script", script });
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("line 2"), std::string::npos) << run.output;

@@ -180,7 +180,7 @@ TEST_F(SettingsHostTest, AColourPickedOnTheWheelForTheBarItemsColoursTheEditorsB
     // The colour screen of "NavigationBar-Items", at the bottom of the list.
     const std::string openScreen = std::string(kOpenPane)
         + "wait-text \"Enable\" 10\ndrag 160 500 160 100 0.5\ndrag 160 500 160 100 0.5\ndrag 160 500 160 100 0.5\n"
-          "wait-text \"NavigationBar-Items\" 10\ntap \"NavigationBar-Items\"\nwait-text \"Back\" 10\nwait 1\n";
+          "wait-text \"NavigationBar-Items\" 10\ntap \"NavigationBar-Items\"\nwait-text \"Back\" 10\nwait-idle\n";
     auto look = quillora({ "settings", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
         writeScript(openScreen + "dump colours\n") });
     ASSERT_EQ(look.status, 0) << look.output;
@@ -201,7 +201,7 @@ TEST_F(SettingsHostTest, AColourPickedOnTheWheelForTheBarItemsColoursTheEditorsB
     const std::string pick = "drag " + std::to_string(std::lround(thumbX)) + " " + std::to_string(std::lround(sliderY))
         + " " + std::to_string(std::lround(CGRectGetMaxX(*brightness) - 2)) + " " + std::to_string(std::lround(sliderY))
         + " 0.5\n" + tapAt(CGPointMake(CGRectGetMaxX(*wheel) - 25, CGRectGetMidY(*wheel)))
-        + "wait 0.5\nscreenshot picked\n";
+        + "wait-idle\nscreenshot picked\n";
     auto picked = quillora({ "settings", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
         writeScript(openScreen + pick) });
     ASSERT_EQ(picked.status, 0) << picked.output;
@@ -212,7 +212,7 @@ TEST_F(SettingsHostTest, AColourPickedOnTheWheelForTheBarItemsColoursTheEditorsB
     const int want[3] = { int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF) };
 
     auto run = quillora({ "photos", "--root", m_root, "--headless", "--screenshots", m_dir / "shots", "--script",
-        writeScript("tap qilIcon\nwait-text \"Cancel\" 10\nwait 1\nscreenshot editor\ndump editor\n") });
+        writeScript("tap qilIcon\nwait-text \"Cancel\" 10\nwait-idle\nscreenshot editor\ndump editor\n") });
     ASSERT_EQ(run.status, 0) << run.output;
     std::ifstream png(m_dir / "shots" / "editor.png", std::ios::binary);
     const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(png), {} };
