@@ -1,12 +1,12 @@
 #include "editor/framework/BrushMenu.h"
 
+#include "editor/framework/QVImageEditorTheme.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/UIView+Frame.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
-#include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UISlider.h"
@@ -87,6 +87,27 @@ std::shared_ptr<UIImage> brushWedgeImage(CGSize size, const std::shared_ptr<UICo
     return image;
 }
 
+std::shared_ptr<UIImage> brushWedgeImage(const UIView* slider)
+{
+    if (!slider)
+        return nullptr;
+    return brushWedgeImage(slider->bounds().size, brushMenuTextColor());
+}
+
+std::shared_ptr<UIColor> brushMenuTextColor()
+{
+    auto theme = QVImageEditorTheme::theme();
+    auto color = theme ? theme->toolbarTextColor() : nullptr;
+    return color ? color : QVImageEditorTheme::sharedToolbarTextColor();
+}
+
+Value brushToolOptions()
+{
+    Value options = Value::dictionary();
+    options.set("eraserIconAssetsName", "");
+    return options;
+}
+
 void takeOneFinger(QVImageEditorViewController& editor)
 {
     auto scrollView = editor.scrollView();
@@ -145,6 +166,117 @@ std::shared_ptr<UIView> makeBrushDisc(CGSize menuSize)
     disc->layer()->setCornerRadius(kBrushPreviewSide / 2);
     disc->setCenter(CGPointMake(menuSize.width - 35, menuSize.height / 2));
     return disc;
+}
+
+BrushControls addBrushControls(UIView& menu, CGPoint sliderOrigin, std::shared_ptr<UIImage> eraserImage)
+{
+    const CGSize menuSize = menu.bounds().size;
+    auto slider = makeBrushSlider(menuSize.width - 70 - 20);
+    setLeft(slider, sliderOrigin.x);
+    setTop(slider, sliderOrigin.y);
+    slider->setValue(0.1f);
+    slider->setBackgroundColor(UIColor::colorWithPatternImage(brushWedgeImage(slider.get())));
+    menu.addSubview(slider);
+
+    auto disc = makeBrushDisc(menuSize);
+    disc->layer()->setBorderWidth(1);
+    disc->layer()->setBorderColor(brushMenuTextColor());
+    menu.addSubview(disc);
+
+    auto fullDisc = makeBrushDisc(menuSize);
+    fullDisc->setAlpha(0.3);
+    menu.insertSubviewAboveSubview(fullDisc, disc);
+
+    auto eraserIcon = std::make_shared<UIImageView>(disc->frame());
+    eraserIcon->setImage(std::move(eraserImage));
+    eraserIcon->setHidden(true);
+    menu.addSubview(eraserIcon);
+
+    applyBrushPreviewScale(*disc, slider->value());
+    menu.setClipsToBounds(false);
+    return { slider, disc, fullDisc, eraserIcon };
+}
+
+std::shared_ptr<UIImage> editorImage(const QVImageEditorViewController* editor)
+{
+    auto imageView = editor ? editor->imageView() : nullptr;
+    return imageView ? imageView->image() : nullptr;
+}
+
+std::pair<std::shared_ptr<UIImageView>, std::shared_ptr<UIView>> addDrawingLayer(
+    QVImageEditorViewController* editor, const std::shared_ptr<UIPanGestureRecognizer>& pan)
+{
+    auto imageView = editor ? editor->imageView() : nullptr;
+    if (!imageView)
+        return {};
+    auto layer = std::make_shared<UIImageView>(imageView->bounds());
+    pan->setMaximumNumberOfTouches(1);
+    layer->addGestureRecognizer(pan);
+    layer->setUserInteractionEnabled(true);
+
+    imageView->addSubview(layer);
+    imageView->setUserInteractionEnabled(true);
+    takeOneFinger(*editor);
+    return { layer, addSlidingMenu(*editor) };
+}
+
+void removeDrawingLayer(
+    QVImageEditorViewController* editor, const std::shared_ptr<UIImageView>& layer, const std::shared_ptr<UIView>& menu)
+{
+    if (layer)
+        layer->removeFromSuperview();
+    if (!editor)
+        return;
+    if (auto imageView = editor->imageView())
+        imageView->setUserInteractionEnabled(false);
+    releaseOneFinger(*editor);
+    slideMenuAway(menu, *editor);
+}
+
+std::optional<std::pair<CGPoint, CGPoint>> brushSegment(
+    const UIGestureRecognizer& pan, const UIView& layer, CGPoint& last)
+{
+    const CGPoint point = pan.locationInView(&layer);
+    const auto state = pan.state();
+    if (state == UIGestureRecognizerState::Began)
+        last = point;
+    std::optional<std::pair<CGPoint, CGPoint>> segment;
+    if (state == UIGestureRecognizerState::Began || state == UIGestureRecognizerState::Changed)
+        segment = std::make_pair(last, point);
+    last = point;
+    return segment;
+}
+
+std::shared_ptr<UIImage> drawBrushStroke(CGSize size, CGFloat width, CGPoint from, CGPoint to,
+    const std::function<void(const CGContextRef& context)>& prepare)
+{
+    std::shared_ptr<UIImage> image;
+    UIGraphicsBeginImageContextWithOptions(size, false, 0);
+    if (auto context = UIGraphicsGetCurrentContext()) {
+        prepare(context);
+        CGContextSetLineWidth(context, width);
+        CGContextSetLineCap(context, CGLineCap::Round);
+        CGContextMoveToPoint(context, from.x, from.y);
+        CGContextAddLineToPoint(context, to.x, to.y);
+        CGContextStrokePath(context);
+        image = UIGraphicsGetImageFromCurrentImageContext();
+    }
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+std::shared_ptr<UIImage> composeOverPhoto(
+    const std::shared_ptr<UIImage>& photo, const std::shared_ptr<UIImage>& layer, CGSize size)
+{
+    if (!photo)
+        return nullptr;
+    UIGraphicsBeginImageContextWithOptions(size, false, photo->scale());
+    photo->drawAtPoint(CGPointZero);
+    if (layer)
+        layer->drawInRect(CGRectMake(0, 0, size.width, size.height));
+    auto result = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return result;
 }
 
 } // namespace qv

@@ -12,70 +12,28 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UISlider.h"
-#include "platform/uikit/UITapGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-std::shared_ptr<UIColor> toolbarTextColor()
-{
-    auto theme = QVImageEditorTheme::theme();
-    auto color = theme ? theme->toolbarTextColor() : nullptr;
-    return color ? color : QVImageEditorTheme::sharedToolbarTextColor();
-}
-
-bool strokesAt(UIGestureRecognizerState state)
-{
-    return state == UIGestureRecognizerState::Began || state == UIGestureRecognizerState::Changed;
-}
-
-} // namespace
+#include <tuple>
 
 void QVDrawTool::setup()
 {
     auto editor = this->editor();
-    auto imageView = editor ? editor->imageView() : nullptr;
-    if (!imageView)
+    std::tie(m_drawingView, m_menuView) = qv::addDrawingLayer(editor.get(), sharedAs<QVDrawTool>());
+    if (!m_drawingView)
         return;
-    auto image = imageView->image();
+    auto image = editor->imageView()->image();
     m_originalImageSize = image ? image->size() : CGSizeZero;
-
-    m_drawingView = std::make_shared<UIImageView>(imageView->bounds());
-    auto pan = std::make_shared<UIPanGestureRecognizer>();
-    pan->setMaximumNumberOfTouches(1);
-    pan->addTarget(sharedAs<QVDrawTool>(), &QVDrawTool::drawingViewDidPan);
-    m_drawingView->addGestureRecognizer(pan);
-    m_drawingView->setUserInteractionEnabled(true);
-
-    imageView->addSubview(m_drawingView);
-    imageView->setUserInteractionEnabled(true);
-    qv::takeOneFinger(*editor);
-
-    m_menuView = qv::addSlidingMenu(*editor);
     setMenu();
 }
 
-void QVDrawTool::cleanup()
-{
-    if (m_drawingView)
-        m_drawingView->removeFromSuperview();
-    auto editor = this->editor();
-    if (!editor)
-        return;
-    if (auto imageView = editor->imageView())
-        imageView->setUserInteractionEnabled(false);
-    qv::releaseOneFinger(*editor);
-    qv::slideMenuAway(m_menuView, *editor);
-}
+void QVDrawTool::cleanup() { qv::removeDrawingLayer(editor().get(), m_drawingView, m_menuView); }
 
 void QVDrawTool::executeWithCompletionBlock(QVImageToolCompletionBlock completionBlock)
 {
-    auto editor = this->editor();
-    auto image = editor && editor->imageView() ? editor->imageView()->image() : nullptr;
+    auto image = qv::editorImage(editor().get());
     auto overlay = m_drawingView ? m_drawingView->image() : nullptr;
     m_finalRender.execute(
         std::move(completionBlock),
@@ -87,10 +45,7 @@ void QVDrawTool::setMenu()
 {
     if (!m_menuView)
         return;
-    const CGSize menuSize = m_menuView->bounds().size;
-    const CGFloat sliderWidth = menuSize.width - 70 - 20;
-
-    m_colorSlider = defaultSliderWithWidth(sliderWidth);
+    m_colorSlider = defaultSliderWithWidth(m_menuView->bounds().size.width - 70 - 20);
     setLeft(m_colorSlider, 10);
     setTop(m_colorSlider, 5);
     m_colorSlider->addTarget(sharedAs<QVDrawTool>(), &QVDrawTool::colorSliderDidChange, UIControlEventValueChanged);
@@ -98,45 +53,15 @@ void QVDrawTool::setMenu()
     m_colorSlider->setValue(0);
     m_menuView->addSubview(m_colorSlider);
 
-    m_widthSlider = defaultSliderWithWidth(width(m_colorSlider));
-    setLeft(m_widthSlider, 10);
-    setTop(m_widthSlider, bottom(m_colorSlider) + 5);
-    m_widthSlider->addTarget(sharedAs<QVDrawTool>(), &QVDrawTool::widthSliderDidChange, UIControlEventValueChanged);
-    m_widthSlider->setValue(0.1f);
-    m_widthSlider->setBackgroundColor(UIColor::colorWithPatternImage(widthSliderBackground()));
-    m_menuView->addSubview(m_widthSlider);
-
-    const auto textColor = toolbarTextColor();
-    m_strokePreview = qv::makeBrushDisc(menuSize);
-    m_strokePreview->layer()->setBorderWidth(1);
-    m_strokePreview->layer()->setBorderColor(textColor);
-    m_menuView->addSubview(m_strokePreview);
-
-    m_strokePreviewBackground = qv::makeBrushDisc(menuSize);
-    m_strokePreviewBackground->setAlpha(0.3);
-    auto tap = std::make_shared<UITapGestureRecognizer>();
-    tap->addTarget(sharedAs<QVDrawTool>(), &QVDrawTool::strokePreviewDidTap);
-    m_strokePreviewBackground->addGestureRecognizer(tap);
-    m_menuView->insertSubviewAboveSubview(m_strokePreviewBackground, m_strokePreview);
-
-    m_eraserIcon = std::make_shared<UIImageView>(m_strokePreview->frame());
-    m_eraserIcon->setImage(imageForKey("eraserIconAssetsName", "btn_eraser.png"));
-    m_eraserIcon->setHidden(true);
-    m_menuView->addSubview(m_eraserIcon);
-
+    std::tie(m_widthSlider, m_strokePreview, m_strokePreviewBackground, m_eraserIcon)
+        = qv::addBrushControls(*m_menuView, CGPointMake(10, bottom(m_colorSlider) + 5), sharedAs<QVDrawTool>(),
+            imageForKey("eraserIconAssetsName", "btn_eraser.png"));
     colorSliderDidChange(m_colorSlider.get());
-    widthSliderDidChange(m_widthSlider.get());
-    m_menuView->setClipsToBounds(false);
 }
 
 std::shared_ptr<UISlider> QVDrawTool::defaultSliderWithWidth(CGFloat width) const { return qv::makeBrushSlider(width); }
 
-std::shared_ptr<UIImage> QVDrawTool::widthSliderBackground() const
-{
-    if (!m_widthSlider)
-        return nullptr;
-    return qv::brushWedgeImage(m_widthSlider->bounds().size, toolbarTextColor());
-}
+std::shared_ptr<UIImage> QVDrawTool::widthSliderBackground() const { return qv::brushWedgeImage(m_widthSlider.get()); }
 
 std::shared_ptr<UIImage> QVDrawTool::colorSliderBackground() const
 {
@@ -201,7 +126,7 @@ void QVDrawTool::strokePreviewDidTap(UIGestureRecognizer*)
     if (!isErasing()) {
         colorSliderDidChange(m_colorSlider.get());
     } else if (m_strokePreview && m_strokePreviewBackground) {
-        const auto textColor = toolbarTextColor();
+        const auto textColor = qv::brushMenuTextColor();
         m_strokePreview->setBackgroundColor(textColor);
         m_strokePreviewBackground->setBackgroundColor(textColor);
     }
@@ -211,58 +136,37 @@ void QVDrawTool::drawingViewDidPan(UIGestureRecognizer* sender)
 {
     if (!sender || !m_drawingView)
         return;
-    const CGPoint point = sender->locationInView(m_drawingView.get());
-    if (sender->state() == UIGestureRecognizerState::Began)
-        m_prevDraggingPosition = point;
-    // A cancelled pan is not the user's stroke: it adds nothing, like the end of one.
-    if (strokesAt(sender->state()))
-        drawLine(m_prevDraggingPosition, point);
-    m_prevDraggingPosition = point;
+    if (auto segment = qv::brushSegment(*sender, *m_drawingView, m_prevDraggingPosition))
+        drawLine(segment->first, segment->second);
 }
 
 void QVDrawTool::drawLine(CGPoint from, CGPoint to)
 {
     if (!m_drawingView)
         return;
-    const CGSize size = m_drawingView->frame().size;
-    UIGraphicsBeginImageContextWithOptions(size, false, 0);
-    if (auto context = UIGraphicsGetCurrentContext()) {
-        if (auto overlay = m_drawingView->image())
-            overlay->drawAtPoint(CGPointZero);
-        CGContextSetLineWidth(context, brushWidth());
-        CGContextSetLineCap(context, CGLineCap::Round);
-        if (auto color = strokeColor())
-            CGContextSetStrokeColorWithColor(context, color->CGColor());
-        if (isErasing())
-            CGContextSetBlendMode(context, CGBlendMode::Clear);
-        CGContextMoveToPoint(context, from.x, from.y);
-        CGContextAddLineToPoint(context, to.x, to.y);
-        CGContextStrokePath(context);
-        if (auto overlay = UIGraphicsGetImageFromCurrentImageContext())
-            m_drawingView->setImage(std::move(overlay));
-    }
-    UIGraphicsEndImageContext();
+    auto overlay
+        = qv::drawBrushStroke(m_drawingView->frame().size, brushWidth(), from, to, [this](const CGContextRef& context) {
+              if (auto overlay = m_drawingView->image())
+                  overlay->drawAtPoint(CGPointZero);
+              if (auto color = strokeColor())
+                  CGContextSetStrokeColorWithColor(context, color->CGColor());
+              if (isErasing())
+                  CGContextSetBlendMode(context, CGBlendMode::Clear);
+          });
+    if (overlay)
+        m_drawingView->setImage(std::move(overlay));
 }
 
 std::shared_ptr<UIImage> QVDrawTool::buildImage() const
 {
-    auto editor = this->editor();
-    auto image = editor && editor->imageView() ? editor->imageView()->image() : nullptr;
-    return composedImage(image, m_drawingView ? m_drawingView->image() : nullptr, m_originalImageSize);
+    auto overlay = m_drawingView ? m_drawingView->image() : nullptr;
+    return composedImage(qv::editorImage(editor().get()), overlay, m_originalImageSize);
 }
 
 std::shared_ptr<UIImage> QVDrawTool::composedImage(
     const std::shared_ptr<UIImage>& image, const std::shared_ptr<UIImage>& overlay, CGSize size)
 {
-    if (!image)
-        return nullptr;
-    UIGraphicsBeginImageContextWithOptions(size, false, image->scale());
-    image->drawAtPoint(CGPointZero);
-    if (overlay)
-        overlay->drawInRect(CGRectMake(0, 0, size.width, size.height));
-    auto result = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return result;
+    return qv::composeOverPhoto(image, overlay, size);
 }
 
 bool QVDrawTool::isErasing() const { return m_eraserIcon && !m_eraserIcon->isHidden(); }
@@ -283,9 +187,4 @@ bool QVDrawToolClass::isAvailable() const { return true; }
 
 double QVDrawToolClass::defaultDockedNumber() const { return 4.5; }
 
-Value QVDrawToolClass::optionalInfo() const
-{
-    Value options = Value::dictionary();
-    options.set("eraserIconAssetsName", "");
-    return options;
-}
+Value QVDrawToolClass::optionalInfo() const { return qv::brushToolOptions(); }
