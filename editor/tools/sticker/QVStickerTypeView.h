@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/framework/BoxHandles.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIView.h"
 
@@ -22,8 +23,7 @@ public:
     // What each subclass keeps for the whole class.
     struct ClassState {
         std::shared_ptr<QVStickerTypeView> activeView;
-        double referenceRadius { 1.0 };
-        double referenceAngle { 0 };
+        qv::BoxHandles::Reference reference;
     };
 
     // Builds the view around `image` (may be null: then only the handles show). The tool lends its delete image and
@@ -41,8 +41,8 @@ public:
     std::shared_ptr<UIView> hitTest(CGPoint point, UIEvent* event) override;
 
     const std::shared_ptr<UIImageView>& imageView() const { return m_imageView; }
-    const std::shared_ptr<UIButton>& deleteButton() const { return m_deleteButton; }
-    const std::shared_ptr<QVCircleView>& circleView() const { return m_circleView; }
+    const std::shared_ptr<UIButton>& deleteButton() const { return m_handles.deleteButton(); }
+    const std::shared_ptr<QVCircleView>& circleView() const { return m_handles.circleView(); }
     double scale() const { return m_scale; }
     double arg() const { return m_arg; }
 
@@ -57,8 +57,8 @@ public:
     void moveWithPan(UIGestureRecognizerState state, CGPoint translation);
     void rotateAndScaleWithPan(UIGestureRecognizerState state, CGPoint translation);
 
-    static constexpr CGFloat kMargin = 16;
-    static constexpr CGFloat kHandleSide = 32;
+    static constexpr CGFloat kMargin = qv::BoxHandles::kMargin;
+    static constexpr CGFloat kHandleSide = qv::BoxHandles::kHandleSide;
     static constexpr double kMinimumScale = 0.2;
 
 protected:
@@ -66,11 +66,7 @@ protected:
 
 private:
     std::shared_ptr<UIImageView> m_imageView;
-    std::shared_ptr<UIButton> m_deleteButton;
-    std::shared_ptr<QVCircleView> m_circleView;
+    qv::BoxHandles m_handles { kMinimumScale };
     double m_scale { 1.0 };
     double m_arg { 0 };
-    CGPoint m_initialPoint {};
-    double m_initialArg { 0 };
-    double m_initialScale { 1.0 };
 };

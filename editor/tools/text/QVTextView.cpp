@@ -1,19 +1,12 @@
 #include "editor/tools/text/QVTextView.h"
 
 #include "editor/framework/QVImageEditorTheme.h"
-#include "editor/framework/QVImageToolBase.h"
 #include "editor/tools/text/QVTextLabel.h"
-#include "editor/views/QVCircleView.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIColor.h"
-#include "platform/graphics/UIImage.h"
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/CALayer.h"
-#include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIControl.h"
-#include "platform/uikit/UIPanGestureRecognizer.h"
-#include "platform/uikit/UITapGestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +15,6 @@
 namespace {
 
 constexpr CGFloat kGreatest = std::numeric_limits<float>::max();
-
-CGPoint rectCenter(CGRect rect)
-{
-    return CGPointMake(rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2);
-}
 
 } // namespace
 
@@ -41,17 +29,8 @@ void QVTextView::post(const char* name, const std::shared_ptr<QVTextView>& view)
 
 void QVTextView::setActiveTextView(const std::shared_ptr<QVTextView>& view)
 {
-    if (view == s_activeView)
-        return;
-    if (s_activeView)
-        s_activeView->setAvtive(false);
-    s_activeView = view;
-    if (view) {
-        view->setAvtive(true);
-        if (auto superview = view->superview())
-            superview->bringSubviewToFront(view);
-    }
-    post(kActiveViewDidChangeNotification, view);
+    if (qv::BoxHandles::activate(s_activeView, view))
+        post(kActiveViewDidChangeNotification, view);
 }
 
 void QVTextView::initWithTool(const QVImageToolBase* tool)
@@ -75,24 +54,7 @@ void QVTextView::initWithTool(const QVImageToolBase* tool)
     m_label->setFrame(CGRectMake(kMargin, kMargin, size.width, size.height));
     setFrame(CGRectMake(0, 0, size.width + 2 * kMargin, size.height + 2 * kMargin));
 
-    const CGRect labelFrame = m_label->frame();
-    m_deleteButton = UIButton::buttonWithType(UIButtonType::Custom);
-    if (tool)
-        m_deleteButton->setImage(tool->imageForKey("deleteIconAssetsName", "btn_delete.png"), UIControlStateNormal);
-    m_deleteButton->setFrame(CGRectMake(0, 0, kHandleSide, kHandleSide));
-    m_deleteButton->setCenter(labelFrame.origin);
-    m_deleteButton->addTarget(sharedAs<QVTextView>(), &QVTextView::pushedDeleteBtn, UIControlEventTouchUpInside);
-    addSubview(m_deleteButton);
-
-    m_circleView = std::make_shared<QVCircleView>(CGRectMake(0, 0, kHandleSide, kHandleSide));
-    m_circleView->setCenter(
-        CGPointMake(labelFrame.origin.x + labelFrame.size.width, labelFrame.origin.y + labelFrame.size.height));
-    m_circleView->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleTopMargin);
-    m_circleView->setRadius(0.7);
-    m_circleView->setColor(UIColor::whiteColor());
-    m_circleView->setBorderColor(UIColor::blackColor());
-    m_circleView->setBorderWidth(5);
-    addSubview(m_circleView);
+    m_handles.add(sharedAs<QVTextView>(), m_label->frame(), tool);
 
     m_arg = 0;
     setScale(1.0);
@@ -101,38 +63,23 @@ void QVTextView::initWithTool(const QVImageToolBase* tool)
 
 void QVTextView::initGestures()
 {
-    if (!m_label || !m_circleView)
-        return;
-    auto self = sharedAs<QVTextView>();
-    m_label->setUserInteractionEnabled(true);
-    auto tap = std::make_shared<UITapGestureRecognizer>();
-    tap->addTarget(self, &QVTextView::viewDidTap);
-    m_label->addGestureRecognizer(tap);
-    auto pan = std::make_shared<UIPanGestureRecognizer>();
-    pan->addTarget(self, &QVTextView::viewDidPan);
-    m_label->addGestureRecognizer(pan);
-    auto handlePan = std::make_shared<UIPanGestureRecognizer>();
-    handlePan->addTarget(self, &QVTextView::circleViewDidPan);
-    m_circleView->addGestureRecognizer(handlePan);
+    if (m_label && m_handles.circleView())
+        m_handles.addGestures(sharedAs<QVTextView>(), *m_label);
 }
 
 std::shared_ptr<UIView> QVTextView::hitTest(CGPoint point, UIEvent* event)
 {
-    auto view = UIView::hitTest(point, event);
-    return view.get() == this ? nullptr : view;
+    return qv::BoxHandles::hitOutsideMargin(*this, UIView::hitTest(point, event));
 }
 
 void QVTextView::setAvtive(bool active)
 {
     // A box that was never built has nothing to show or hide.
-    if (!m_label)
-        return;
-    m_deleteButton->setHidden(!active);
-    m_circleView->setHidden(!active);
-    m_label->layer()->setBorderWidth(active && m_scale > 0 ? 1 / m_scale : 0);
+    if (m_label)
+        m_handles.setShown(active, *m_label, m_scale);
 }
 
-bool QVTextView::active() const { return m_deleteButton && !m_deleteButton->isHidden(); }
+bool QVTextView::active() const { return m_handles.isShown(); }
 
 void QVTextView::setScale(double scale)
 {
@@ -140,21 +87,7 @@ void QVTextView::setScale(double scale)
     if (!std::isfinite(scale) || scale < 0 || !m_label)
         return;
     m_scale = scale;
-    setTransform(CGAffineTransformIdentity);
-    m_label->setTransform(CGAffineTransformMakeScale(scale, scale));
-
-    const CGRect old = frame();
-    const CGSize labelSize = m_label->bounds().size;
-    const CGFloat width = labelSize.width * scale + 2 * kMargin;
-    const CGFloat height = labelSize.height * scale + 2 * kMargin;
-    setFrame(CGRectMake(
-        old.origin.x + (old.size.width - width) / 2, old.origin.y + (old.size.height - height) / 2, width, height));
-    m_label->setCenter(rectCenter(bounds()));
-
-    setTransform(CGAffineTransformMakeRotation(m_arg));
-    // One and three points on screen whatever the scale.
-    m_label->layer()->setBorderWidth(scale > 0 ? 1 / scale : 0);
-    m_label->layer()->setCornerRadius(scale > 0 ? 3 / scale : 0);
+    qv::BoxHandles::applyScale(*this, *m_label, m_label->bounds().size, scale, m_arg);
 }
 
 void QVTextView::sizeToFitWithMaxWidth(double maxWidth, double lineHeight)
@@ -233,22 +166,13 @@ void QVTextView::pushedDeleteBtn(UIButton*)
 {
     // Hold ourselves: activation and removal may drop the last other owners.
     auto self = sharedAs<QVTextView>();
-    auto superview = this->superview();
-    if (!superview) {
+    if (!superview()) {
         if (s_activeView == self)
             setActiveTextView(nullptr);
         return;
     }
-    const auto siblings = superview->subviews();
-    size_t index = 0;
-    while (index < siblings.size() && siblings[index].get() != this)
-        ++index;
-    std::shared_ptr<QVTextView> next;
-    for (size_t i = index + 1; i < siblings.size() && !next; ++i)
-        next = std::dynamic_pointer_cast<QVTextView>(siblings[i]);
-    for (size_t i = std::min(index, siblings.size()); i-- > 0 && !next;)
-        next = std::dynamic_pointer_cast<QVTextView>(siblings[i]);
-    setActiveTextView(next);
+    setActiveTextView(std::dynamic_pointer_cast<QVTextView>(qv::BoxHandles::boxAfterDeleting(
+        *this, [](const UIView& view) { return dynamic_cast<const QVTextView*>(&view) != nullptr; })));
     removeFromSuperview();
 }
 
@@ -262,53 +186,27 @@ void QVTextView::viewDidTap(UIGestureRecognizer*)
 
 void QVTextView::viewDidPan(UIGestureRecognizer* sender)
 {
-    auto pan = dynamic_cast<UIPanGestureRecognizer*>(sender);
-    if (!pan)
-        return;
-    auto superview = this->superview();
-    moveWithPan(pan->state(), pan->translationInView(superview.get()));
+    if (auto drag = qv::BoxHandles::drag(sender, *this))
+        moveWithPan(drag->first, drag->second);
 }
 
 void QVTextView::moveWithPan(UIGestureRecognizerState state, CGPoint translation)
 {
     setActiveTextView(sharedAs<QVTextView>());
-    if (state == UIGestureRecognizerState::Began)
-        m_initialPoint = center();
-    setCenter(CGPointMake(m_initialPoint.x + translation.x, m_initialPoint.y + translation.y));
+    setCenter(m_handles.movedCentre(*this, state, translation));
 }
 
 void QVTextView::circleViewDidPan(UIGestureRecognizer* sender)
 {
-    auto pan = dynamic_cast<UIPanGestureRecognizer*>(sender);
-    auto superview = this->superview();
-    if (!pan || !superview)
-        return;
-    rotateAndScaleWithPan(pan->state(), pan->translationInView(superview.get()));
+    if (auto drag = qv::BoxHandles::drag(sender, *this))
+        rotateAndScaleWithPan(drag->first, drag->second);
 }
 
 void QVTextView::rotateAndScaleWithPan(UIGestureRecognizerState state, CGPoint translation)
 {
-    auto superview = this->superview();
-    if (!superview || !m_circleView)
+    const auto turn = m_handles.turned(*this, state, translation, { m_arg, m_scale }, s_reference);
+    if (!turn)
         return;
-    const CGPoint centre = center();
-    if (state == UIGestureRecognizerState::Began) {
-        m_initialPoint = convertPointToView(m_circleView->center(), superview.get());
-        const double vx = m_initialPoint.x - centre.x, vy = m_initialPoint.y - centre.y;
-        s_referenceRadius = std::hypot(vx, vy);
-        s_referenceAngle = std::atan2(vy, vx);
-        m_initialArg = m_arg;
-        m_initialScale = m_scale;
-    }
-    const double wx = m_initialPoint.x + translation.x - centre.x;
-    const double wy = m_initialPoint.y + translation.y - centre.y;
-    m_arg = m_initialArg + std::atan2(wy, wx) - s_referenceAngle;
-    double scale = m_scale;
-    // A handle on the centre itself gives no radius to scale by.
-    if (s_referenceRadius > 0) {
-        scale = std::hypot(wx, wy) * m_initialScale / s_referenceRadius;
-        if (!(scale > kMinimumScale))
-            scale = kMinimumScale;
-    }
-    setScale(scale);
+    m_arg = turn->arg;
+    setScale(turn->scale);
 }

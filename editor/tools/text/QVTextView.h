@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/framework/BoxHandles.h"
 #include "platform/graphics/text/TextAttributes.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIView.h"
@@ -27,8 +28,8 @@ public:
     // front of its superview. The change is announced on the main queue, after the caller has returned.
     static void setActiveTextView(const std::shared_ptr<QVTextView>& view);
     static const std::shared_ptr<QVTextView>& activeTextView() { return s_activeView; }
-    static double referenceRadius() { return s_referenceRadius; }
-    static double referenceAngle() { return s_referenceAngle; }
+    static double referenceRadius() { return s_reference.radius; }
+    static double referenceAngle() { return s_reference.angle; }
 
     // Builds the box with an empty text. The tool lends its delete image and is not kept; it may be null. Call
     // once, on a box held by a shared_ptr.
@@ -69,13 +70,13 @@ public:
     void rotateAndScaleWithPan(UIGestureRecognizerState state, CGPoint translation);
 
     const std::shared_ptr<QVTextLabel>& label() const { return m_label; }
-    const std::shared_ptr<UIButton>& deleteButton() const { return m_deleteButton; }
-    const std::shared_ptr<QVCircleView>& circleView() const { return m_circleView; }
+    const std::shared_ptr<UIButton>& deleteButton() const { return m_handles.deleteButton(); }
+    const std::shared_ptr<QVCircleView>& circleView() const { return m_handles.circleView(); }
     double scale() const { return m_scale; }
     double arg() const { return m_arg; }
 
-    static constexpr CGFloat kMargin = 16;
-    static constexpr CGFloat kHandleSide = 32;
+    static constexpr CGFloat kMargin = qv::BoxHandles::kMargin;
+    static constexpr CGFloat kHandleSide = qv::BoxHandles::kHandleSide;
     static constexpr CGFloat kFontSize = 50;
     static constexpr double kMinimumScale = 0.3;
     // Text wraps only beyond the fitting width divided by this.
@@ -85,17 +86,12 @@ private:
     static void post(const char* name, const std::shared_ptr<QVTextView>& view);
 
     static inline std::shared_ptr<QVTextView> s_activeView;
-    static inline double s_referenceRadius { 1.0 };
-    static inline double s_referenceAngle { 0 };
+    static inline qv::BoxHandles::Reference s_reference;
 
     std::shared_ptr<QVTextLabel> m_label;
-    std::shared_ptr<UIButton> m_deleteButton;
-    std::shared_ptr<QVCircleView> m_circleView;
+    qv::BoxHandles m_handles { kMinimumScale };
     double m_scale { 1.0 };
     double m_arg { 0 };
-    CGPoint m_initialPoint {};
-    double m_initialArg { 0 };
-    double m_initialScale { 1.0 };
     std::string m_text;
     // The first text always reaches the label, also an empty one, so a new box shows its placeholder.
     bool m_textSet { false };
