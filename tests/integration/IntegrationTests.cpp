@@ -13,6 +13,7 @@
 #include "integration/QuilloraStartup.h"
 #include "integration/TemporaryFiles.h"
 #include "integration/ToolTable.h"
+#include "integration/ULVOpenInActivity.h"
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSString.h"
@@ -27,6 +28,7 @@
 #include "platform/services/PhotoLibrary.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIDocumentInteractionController.h"
 #include "platform/uikit/UINavigationItem.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +303,59 @@ TEST_F(IntegrationTest, OpenInActivityWritesTemporaryJPEGsAndRemovesThemWhenItEn
     EXPECT_TRUE(finished);
     EXPECT_TRUE(completedFlag);
     EXPECT_FALSE(qv::fileExists(jpeg));
+}
+
+// What an open-in activity's delegate hears of the open-in menu.
+template<class Delegate, class Activity> class MenuEventLog : public Delegate {
+public:
+    void openInAppActivityWillPresentDocumentInteractionController(Activity&) override { events.push_back("will"); }
+    void openInAppActivityDidDismissDocumentInteractionController(Activity&) override { events.push_back("did"); }
+    std::vector<std::string> events;
+};
+
+struct MenuClosing {
+    std::vector<std::string> events;
+    bool finished { false };
+    bool completed { false };
+};
+
+template<class Activity, class Delegate> MenuClosing closeOpenInMenu()
+{
+    auto activity = Activity::initWithViewAndRect(nullptr, CGRectZero);
+    auto delegate = std::make_shared<MenuEventLog<Delegate, Activity>>();
+    activity->setDelegate(delegate);
+    MenuClosing result;
+    activity->beginRun([&](UIActivity&, bool completed) {
+        result.finished = true;
+        result.completed = completed;
+    });
+    auto menu = UIDocumentInteractionController::interactionControllerWithURL(NSURL::fileURLWithPath("/User/a.png"));
+    activity->documentInteractionControllerWillPresentOpenInMenu(*menu);
+    activity->documentInteractionControllerDidDismissOpenInMenu(*menu);
+    result.events = delegate->events;
+    return result;
+}
+
+// Both open-in activities handle their menu alike; closing the open-in menu ends each in its own way.
+TEST_F(IntegrationTest, ClosingTheOpenInMenuTellsTheDelegateAndEndsEachActivityItsOwnWay)
+{
+    struct Case {
+        const char* name;
+        MenuClosing closing;
+        bool completed;
+    };
+    const Case cases[] = {
+        // Closed without a send: not completed.
+        { "KROpenInAppActivity", closeOpenInMenu<KROpenInAppActivity, KROpenInAppActivityDelegate>(), false },
+        // Its menu closing is its end, completed whether or not a file was sent.
+        { "ULVOpenInActivity", closeOpenInMenu<ULVOpenInActivity, ULVOpenInActivityDelegate>(), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.closing.events, (std::vector<std::string> { "will", "did" }));
+        EXPECT_TRUE(c.closing.finished);
+        EXPECT_EQ(c.closing.completed, c.completed);
+    }
 }
 
 } // namespace
