@@ -111,4 +111,4 @@ std::string NSStringFromClass(Class cls) { return cls ? cls->name() : std::strin
 Class class_getSuperclass(Class cls) { return cls ? cls->superclass() : nullptr; }
 std::vector<Class> objc_getClassList() { return ObjCRuntime::shared().classList(); }
 
-void qvRegisterRuntimeClasses() { ObjCRuntime::shared().registerClass<NSObject>("NSObject", nullptr); }
+void qvRegisterRuntimeClasses() { ObjCRuntime::shared().registerClass<NSObject>(); }

@@ -15,6 +15,49 @@ class ObjCRuntime {
 public:
     static ObjCRuntime& shared();
 
+    // Registers T as its QV_OBJECT declares it: under its runtime name, as a subclass of the declared parent's
+    // class, with instances made as T (when T is default constructible and not abstract). Meta is the metaclass
+    // type carrying the class methods. Answers the class object, which becomes T::staticClass(); nullptr when the
+    // name is taken or the parent is not registered.
+    template<class T, class Meta = ObjCClass>
+    Class registerClass(std::vector<std::string> protocols = {}, std::unique_ptr<Meta> meta = nullptr)
+    {
+        static_assert(std::is_base_of_v<NSObject, T>);
+        static_assert(std::is_base_of_v<ObjCClass, Meta>);
+        static_assert(std::is_same_v<typename T::QVSelf, T>, "the class has no QV_OBJECT of its own");
+        static_assert(T::qvRuntimeName()[0] != '\0', "a runtime name cannot be empty");
+        using Super = typename T::QVSuper;
+        Class superclass = nullptr;
+        if constexpr (!std::is_void_v<Super>) {
+            static_assert(std::is_same_v<qv::DeclaredParent<T>, Super>,
+                "QV_OBJECT names a parent other than the nearest C++ base that declares QV_OBJECT");
+            superclass = Super::staticClass();
+            if (!superclass)
+                return nullptr;
+        }
+        if (!meta)
+            meta = std::make_unique<Meta>();
+        ObjCClass::Factory factory;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            factory = [] { return std::static_pointer_cast<NSObject>(std::make_shared<T>()); };
+        Class cls = add(std::move(meta), T::qvRuntimeName(), superclass, std::move(protocols), std::move(factory));
+        if (cls)
+            T::s_qvClass = cls;
+        return cls;
+    }
+
+    // A class made at run time, with no C++ declaration of its own: `name`, a subclass of `superclass`, whose
+    // instances are made as the superclass's are (the same C++ type) but belong to the new class. Meta carries its
+    // class methods. nullptr for a null superclass, or a name that is taken or empty.
+    template<class Meta = ObjCClass>
+    Class allocateSubclass(Class superclass, const std::string& name, std::vector<std::string> protocols = {})
+    {
+        static_assert(std::is_base_of_v<ObjCClass, Meta>);
+        if (!superclass)
+            return nullptr;
+        return add(std::make_unique<Meta>(), name, superclass, std::move(protocols), superclass->m_factory);
+    }
+
     // Registers `name` as a subclass of `superclass` whose instances are made as T (when T is default
     // constructible and not abstract). Meta is the metaclass type carrying the class methods. Answers the class
     // object, or nullptr when the name is taken or empty. The first class registered for T becomes T::staticClass().

@@ -5,13 +5,13 @@
 namespace {
 
 class Animal : public NSObject {
-    QV_OBJECT(Animal, NSObject)
+    QV_OBJECT_NAMED(Animal, "TestAnimal", NSObject)
 };
 class Dog : public Animal {
-    QV_OBJECT(Dog, Animal)
+    QV_OBJECT_NAMED(Dog, "TestDog", Animal)
 };
 class AbstractShape : public NSObject {
-    QV_OBJECT(AbstractShape, NSObject)
+    QV_OBJECT_NAMED(AbstractShape, "TestShape", NSObject)
 public:
     virtual double area() const = 0;
 };
@@ -28,11 +28,11 @@ protected:
     static void SetUpTestSuite()
     {
         auto& rt = ObjCRuntime::shared();
-        s_animal = rt.registerClass<Animal, AnimalClass>("TestAnimal", NSObject::staticClass(), { "Walking" });
-        s_dog = rt.registerClass<Dog, DogClass>("TestDog", s_animal);
-        // A second class name backed by the same C++ type keeps its own identity when allocated by name.
-        s_puppy = rt.registerClass<Dog, DogClass>("TestPuppy", s_dog);
-        s_shape = rt.registerClass<AbstractShape>("TestShape", NSObject::staticClass());
+        s_animal = rt.registerClass<Animal, AnimalClass>({ "Walking" });
+        s_dog = rt.registerClass<Dog, DogClass>();
+        // A class made at run time over the same C++ type keeps its own identity when allocated by name.
+        s_puppy = rt.allocateSubclass<DogClass>(s_dog, "TestPuppy");
+        s_shape = rt.registerClass<AbstractShape>();
     }
     static inline Class s_animal, s_dog, s_puppy, s_shape;
 };
@@ -51,8 +51,8 @@ TEST_F(ClassRegistry, LooksUpClassesByNameAndWalksSuperclasses)
 
 TEST_F(ClassRegistry, RefusesTakenAndEmptyNames)
 {
-    EXPECT_EQ(ObjCRuntime::shared().registerClass<Animal>("TestAnimal", nullptr), nullptr);
-    EXPECT_EQ(ObjCRuntime::shared().registerClass<Animal>("", nullptr), nullptr);
+    EXPECT_EQ(ObjCRuntime::shared().registerClass<Animal>(), nullptr);
+    EXPECT_EQ(ObjCRuntime::shared().allocateSubclass(s_animal, ""), nullptr);
 }
 
 TEST_F(ClassRegistry, InstancesKnowTheClassTheyWereAllocatedAs)

@@ -9,7 +9,7 @@ namespace {
 
 // A host class that defines its methods in its table at registration and calls them through the table.
 class Browser : public NSObject {
-    QV_OBJECT(Browser, NSObject)
+    QV_OBJECT_NAMED(Browser, "MTBrowser", NSObject)
 public:
     void refresh(bool animated) { qv::msgSend<void, bool>(this, "_updateBarItemsAnimated:", animated); }
     void updateBarItems(bool animated) { m_log += animated ? "browser(yes) " : "browser(no) "; }
@@ -17,7 +17,7 @@ public:
     std::string m_log;
 };
 class PhotoBrowser : public Browser {
-    QV_OBJECT(PhotoBrowser, Browser)
+    QV_OBJECT_NAMED(PhotoBrowser, "MTPhotoBrowser", Browser)
 };
 
 class MethodTable : public ::testing::Test {
@@ -25,8 +25,8 @@ protected:
     static void SetUpTestSuite()
     {
         auto& rt = ObjCRuntime::shared();
-        s_browser = rt.registerClass<Browser>("MTBrowser", NSObject::staticClass());
-        s_photo = rt.registerClass<PhotoBrowser>("MTPhotoBrowser", s_browser);
+        s_browser = rt.registerClass<Browser>();
+        s_photo = rt.registerClass<PhotoBrowser>();
         ASSERT_TRUE(class_addMethod(s_browser, "_updateBarItemsAnimated:", IMP::method(&Browser::updateBarItems)));
         ASSERT_TRUE(class_addMethod(s_browser, "count", IMP::method(&Browser::count)));
     }
@@ -34,7 +34,7 @@ protected:
     static Class freshSubclass(Class super)
     {
         static int serial = 0;
-        return ObjCRuntime::shared().registerClass<PhotoBrowser>("MTFresh" + std::to_string(++serial), super);
+        return ObjCRuntime::shared().allocateSubclass(super, "MTFresh" + std::to_string(++serial));
     }
     static std::shared_ptr<Browser> make(Class cls)
     {
@@ -157,9 +157,9 @@ TEST(ReplaceMethod, AddsOverInheritedReplacesOwnAndSkipsMissing)
     static std::once_flag once;
     std::call_once(once, [] {
         auto& rt = ObjCRuntime::shared();
-        Class base = rt.registerClass<HookBase>("HookBase", NSObject::staticClass());
-        rt.registerClass<HookOwn>("HookOwn", base);
-        rt.registerClass<HookInherits>("HookInherits", base);
+        Class base = rt.registerClass<HookBase>();
+        rt.registerClass<HookOwn>();
+        rt.registerClass<HookInherits>();
         class_addMethod(base, "value", answering(1));
         class_addMethod(HookOwn::staticClass(), "value", answering(2));
     });
