@@ -6,5 +6,5 @@
 void qvRegisterDeviceClasses()
 {
     auto& rt = ObjCRuntime::shared();
-    rt.registerClass<CAShapeLayer>("CAShapeLayer", CALayer::staticClass());
+    rt.registerClass<CAShapeLayer>();
 }

@@ -10,9 +10,9 @@
 void qvRegisterFoundationClasses()
 {
     auto& runtime = ObjCRuntime::shared();
-    runtime.registerClass<NSBundle>("NSBundle", NSObject::staticClass());
-    runtime.registerClass<NSNotification>("NSNotification", NSObject::staticClass());
-    runtime.registerClass<NSNotificationCenter>("NSNotificationCenter", NSObject::staticClass());
-    runtime.registerClass<NSTimer>("NSTimer", NSObject::staticClass());
-    runtime.registerClass<NSError>("NSError", NSObject::staticClass());
+    runtime.registerClass<NSBundle>();
+    runtime.registerClass<NSNotification>();
+    runtime.registerClass<NSNotificationCenter>();
+    runtime.registerClass<NSTimer>();
+    runtime.registerClass<NSError>();
 }

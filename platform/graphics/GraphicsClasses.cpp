@@ -7,6 +7,6 @@
 void qvRegisterGraphicsClasses()
 {
     auto& runtime = ObjCRuntime::shared();
-    runtime.registerClass<UIColor>("UIColor", NSObject::staticClass());
-    runtime.registerClass<UIImage>("UIImage", NSObject::staticClass());
+    runtime.registerClass<UIColor>();
+    runtime.registerClass<UIImage>();
 }

@@ -9,10 +9,9 @@
 void qvRegisterImagingClasses()
 {
     auto& runtime = ObjCRuntime::shared();
-    Class root = NSObject::staticClass();
-    runtime.registerClass<CIImage>("CIImage", root);
-    runtime.registerClass<CIVector>("CIVector", root);
-    runtime.registerClass<CIContext>("CIContext", root);
+    runtime.registerClass<CIImage>();
+    runtime.registerClass<CIVector>();
+    runtime.registerClass<CIContext>();
     // Filters exist only by name, through filterWithName.
-    runtime.registerClass<CIFilter>("CIFilter", root);
+    runtime.registerClass<CIFilter>();
 }

@@ -14,19 +14,18 @@
 void qvRegisterServicesClasses()
 {
     auto& runtime = ObjCRuntime::shared();
-    runtime.registerClass<ALAssetsLibrary>("ALAssetsLibrary", NSObject::staticClass());
-    runtime.registerClass<ALAssetsGroup>("ALAssetsGroup", NSObject::staticClass());
-    runtime.registerClass<ALAsset>("ALAsset", NSObject::staticClass());
-    runtime.registerClass<ALAssetRepresentation>("ALAssetRepresentation", NSObject::staticClass());
+    runtime.registerClass<ALAssetsLibrary>();
+    runtime.registerClass<ALAssetsGroup>();
+    runtime.registerClass<ALAsset>();
+    runtime.registerClass<ALAssetRepresentation>();
 
-    runtime.registerClass<MFMailComposeViewController>(
-        "MFMailComposeViewController", UINavigationController::staticClass());
+    runtime.registerClass<MFMailComposeViewController>();
 
     // The settings framework. The standard getter and setter sit in the list's method table, where rows reach them.
-    runtime.registerClass<PSSpecifier>("PSSpecifier", NSObject::staticClass());
-    runtime.registerClass<PSTableCell>("PSTableCell", UITableViewCell::staticClass());
-    runtime.registerClass<PSViewController>("PSViewController", UIViewController::staticClass());
-    if (Class list = runtime.registerClass<PSListController>("PSListController", PSViewController::staticClass())) {
+    runtime.registerClass<PSSpecifier>();
+    runtime.registerClass<PSTableCell>();
+    runtime.registerClass<PSViewController>();
+    if (Class list = runtime.registerClass<PSListController>()) {
         class_addMethod(list, "readPreferenceValue:", IMP::method(&PSListController::readPreferenceValue));
         class_addMethod(list, "setPreferenceValue:specifier:", IMP::method(&PSListController::setPreferenceValue));
     }

@@ -8,7 +8,7 @@
 // A text as an object, for the places that hold objects of any kind (share-sheet items, pasteboard items). The
 // runtime knows it as NSString.
 class NSStringObject : public NSObject {
-    QV_OBJECT(NSStringObject, NSObject)
+    QV_OBJECT_NAMED(NSStringObject, "NSString", NSObject)
 public:
     NSStringObject() = default;
     explicit NSStringObject(std::string text)

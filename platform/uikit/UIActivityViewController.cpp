@@ -271,16 +271,15 @@ void qvRegisterUIKitShareClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto& rt = ObjCRuntime::shared();
-        rt.registerClass<NSURL>("NSURL", NSObject::staticClass());
-        rt.registerClass<NSStringObject>("NSString", NSObject::staticClass());
-        rt.registerClass<UIPasteboard>("UIPasteboard", NSObject::staticClass());
-        rt.registerClass<UIActivity>("UIActivity", NSObject::staticClass());
-        rt.registerClass<UICopyToPasteboardActivity>("UICopyToPasteboardActivity", UIActivity::staticClass());
-        Class sheet
-            = rt.registerClass<UIActivityViewController>("UIActivityViewController", UIViewController::staticClass());
+        rt.registerClass<NSURL>();
+        rt.registerClass<NSStringObject>();
+        rt.registerClass<UIPasteboard>();
+        rt.registerClass<UIActivity>();
+        rt.registerClass<UICopyToPasteboardActivity>();
+        Class sheet = rt.registerClass<UIActivityViewController>();
         class_addMethod(sheet, UIActivityViewController::kInitSelector,
             IMP::method(&UIActivityViewController::initWithActivityItems));
-        rt.registerClass<UIPopoverPresentationController>("UIPopoverPresentationController", NSObject::staticClass());
-        rt.registerClass<UIDocumentInteractionController>("UIDocumentInteractionController", NSObject::staticClass());
+        rt.registerClass<UIPopoverPresentationController>();
+        rt.registerClass<UIDocumentInteractionController>();
     });
 }

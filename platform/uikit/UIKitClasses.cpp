@@ -19,25 +19,23 @@
 void qvRegisterUIKitClasses()
 {
     auto& rt = ObjCRuntime::shared();
-    Class object = NSObject::staticClass();
-    rt.registerClass<UIDevice>("UIDevice", object);
-    rt.registerClass<UIScreen>("UIScreen", object);
-    rt.registerClass<CALayer>("CALayer", object);
-    rt.registerClass<CAMediaTimingFunction>("CAMediaTimingFunction", object);
-    rt.registerClass<CAAnimation>("CAAnimation", object);
-    rt.registerClass<CAPropertyAnimation>("CAPropertyAnimation", CAAnimation::staticClass());
-    rt.registerClass<CABasicAnimation>("CABasicAnimation", CAPropertyAnimation::staticClass());
-    rt.registerClass<UIResponder>("UIResponder", object);
-    rt.registerClass<UIView>("UIView", UIResponder::staticClass());
-    rt.registerClass<UIWindow>("UIWindow", UIView::staticClass());
-    rt.registerClass<UILabel>("UILabel", UIView::staticClass());
-    rt.registerClass<UITouch>("UITouch", object);
-    rt.registerClass<UIEvent>("UIEvent", object);
-    rt.registerClass<UIGestureRecognizer>("UIGestureRecognizer", object);
-    Class recognizer = UIGestureRecognizer::staticClass();
-    rt.registerClass<UITapGestureRecognizer>("UITapGestureRecognizer", recognizer);
-    rt.registerClass<UIPanGestureRecognizer>("UIPanGestureRecognizer", recognizer);
-    rt.registerClass<UIPinchGestureRecognizer>("UIPinchGestureRecognizer", recognizer);
-    rt.registerClass<UIRotationGestureRecognizer>("UIRotationGestureRecognizer", recognizer);
-    rt.registerClass<UILongPressGestureRecognizer>("UILongPressGestureRecognizer", recognizer);
+    rt.registerClass<UIDevice>();
+    rt.registerClass<UIScreen>();
+    rt.registerClass<CALayer>();
+    rt.registerClass<CAMediaTimingFunction>();
+    rt.registerClass<CAAnimation>();
+    rt.registerClass<CAPropertyAnimation>();
+    rt.registerClass<CABasicAnimation>();
+    rt.registerClass<UIResponder>();
+    rt.registerClass<UIView>();
+    rt.registerClass<UIWindow>();
+    rt.registerClass<UILabel>();
+    rt.registerClass<UITouch>();
+    rt.registerClass<UIEvent>();
+    rt.registerClass<UIGestureRecognizer>();
+    rt.registerClass<UITapGestureRecognizer>();
+    rt.registerClass<UIPanGestureRecognizer>();
+    rt.registerClass<UIPinchGestureRecognizer>();
+    rt.registerClass<UIRotationGestureRecognizer>();
+    rt.registerClass<UILongPressGestureRecognizer>();
 }

@@ -15,17 +15,14 @@
 void qvRegisterUIKitControllerClasses()
 {
     auto& rt = ObjCRuntime::shared();
-    Class object = NSObject::staticClass();
-    Class responder = ObjCRuntime::shared().classNamed("UIResponder");
-    Class view = ObjCRuntime::shared().classNamed("UIView");
-    rt.registerClass<UIApplication>("UIApplication", responder);
-    rt.registerClass<UIViewController>("UIViewController", responder);
-    rt.registerClass<UINavigationController>("UINavigationController", UIViewController::staticClass());
-    rt.registerClass<UISplitViewController>("UISplitViewController", UIViewController::staticClass());
-    rt.registerClass<UINavigationItem>("UINavigationItem", object);
-    rt.registerClass<UIBarButtonItem>("UIBarButtonItem", object);
-    rt.registerClass<UINavigationBar>("UINavigationBar", view);
-    rt.registerClass<UIAlertView>("UIAlertView", view);
-    rt.registerClass<UIActionSheet>("UIActionSheet", view);
+    rt.registerClass<UIApplication>();
+    rt.registerClass<UIViewController>();
+    rt.registerClass<UINavigationController>();
+    rt.registerClass<UISplitViewController>();
+    rt.registerClass<UINavigationItem>();
+    rt.registerClass<UIBarButtonItem>();
+    rt.registerClass<UINavigationBar>();
+    rt.registerClass<UIAlertView>();
+    rt.registerClass<UIActionSheet>();
     qv::installDeviceOrientationHandling();
 }

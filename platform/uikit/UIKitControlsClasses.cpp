@@ -15,13 +15,13 @@ void qvRegisterUIKitControlClasses()
     Class view = rt.classNamed("UIView");
     if (!view)
         return;
-    rt.registerClass<UIImageView>("UIImageView", view);
-    rt.registerClass<UIActivityIndicatorView>("UIActivityIndicatorView", view);
-    Class control = rt.registerClass<UIControl>("UIControl", view);
+    rt.registerClass<UIImageView>();
+    rt.registerClass<UIActivityIndicatorView>();
+    Class control = rt.registerClass<UIControl>();
     if (!control)
         return;
-    rt.registerClass<UIButton>("UIButton", control);
-    rt.registerClass<UISlider>("UISlider", control);
-    rt.registerClass<UISwitch>("UISwitch", control);
-    rt.registerClass<UISegmentedControl>("UISegmentedControl", control);
+    rt.registerClass<UIButton>();
+    rt.registerClass<UISlider>();
+    rt.registerClass<UISwitch>();
+    rt.registerClass<UISegmentedControl>();
 }

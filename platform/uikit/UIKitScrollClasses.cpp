@@ -14,14 +14,14 @@ void qvRegisterUIKitScrollClasses()
     Class view = rt.classNamed("UIView");
     if (!view)
         return;
-    Class scrollView = rt.registerClass<UIScrollView>("UIScrollView", view);
+    Class scrollView = rt.registerClass<UIScrollView>();
     if (!scrollView)
         return;
-    rt.registerClass<UITableView>("UITableView", scrollView);
-    rt.registerClass<UICollectionView>("UICollectionView", scrollView);
-    rt.registerClass<UITableViewCell>("UITableViewCell", view);
-    rt.registerClass<UICollectionViewCell>("UICollectionViewCell", view);
-    Class layout = rt.registerClass<UICollectionViewLayout>("UICollectionViewLayout", NSObject::staticClass());
+    rt.registerClass<UITableView>();
+    rt.registerClass<UICollectionView>();
+    rt.registerClass<UITableViewCell>();
+    rt.registerClass<UICollectionViewCell>();
+    Class layout = rt.registerClass<UICollectionViewLayout>();
     if (layout)
-        rt.registerClass<UICollectionViewFlowLayout>("UICollectionViewFlowLayout", layout);
+        rt.registerClass<UICollectionViewFlowLayout>();
 }

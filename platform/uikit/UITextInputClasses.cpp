@@ -8,10 +8,7 @@
 void qvRegisterUIKitTextInputClasses()
 {
     auto& rt = ObjCRuntime::shared();
-    if (Class view = rt.classNamed("UIView"))
-        rt.registerClass<UIKeyboardView>("UIKeyboardView", view);
-    if (Class control = rt.classNamed("UIControl"))
-        rt.registerClass<UITextField>("UITextField", control);
-    if (Class scrollView = rt.classNamed("UIScrollView"))
-        rt.registerClass<UITextView>("UITextView", scrollView);
+    rt.registerClass<UIKeyboardView>();
+    rt.registerClass<UITextField>();
+    rt.registerClass<UITextView>();
 }

@@ -154,4 +154,4 @@ PangoFontDescription* UIFont::createPangoDescription() const
     return description;
 }
 
-void qvRegisterTextClasses() { ObjCRuntime::shared().registerClass<UIFont>("UIFont", NSObject::staticClass()); }
+void qvRegisterTextClasses() { ObjCRuntime::shared().registerClass<UIFont>(); }

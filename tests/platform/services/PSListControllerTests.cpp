@@ -23,7 +23,7 @@ constexpr const char* kChanged = "com.test.Prefs.changed";
 
 // A list whose rows call back into it by selector, as a settings bundle's list does.
 class TestList : public PSListController {
-    QV_OBJECT(TestList, PSListController)
+    QV_OBJECT_NAMED(TestList, "PSTestList", PSListController)
 public:
     std::vector<std::string> log;
     Value versionValue(std::shared_ptr<PSSpecifier>) { return "1.2-3"; }
@@ -31,7 +31,7 @@ public:
 };
 
 class TestHeaderCell : public PSTableCell {
-    QV_OBJECT(TestHeaderCell, PSTableCell)
+    QV_OBJECT_NAMED(TestHeaderCell, "PSTestHeaderCell", PSTableCell)
 public:
     bool initWithSpecifier(std::shared_ptr<PSSpecifier> specifier) override
     {
@@ -41,18 +41,18 @@ public:
 };
 
 class TestScreen : public PSViewController {
-    QV_OBJECT(TestScreen, PSViewController)
+    QV_OBJECT_NAMED(TestScreen, "PSTestScreen", PSViewController)
 };
 
 void registerTestClasses()
 {
     static const bool done = [] {
         auto& runtime = ObjCRuntime::shared();
-        Class list = runtime.registerClass<TestList>("PSTestList", PSListController::staticClass());
+        Class list = runtime.registerClass<TestList>();
         class_addMethod(list, "versionValue:", IMP::method(&TestList::versionValue));
         class_addMethod(list, "openThing:", IMP::method(&TestList::openThing));
-        runtime.registerClass<TestHeaderCell>("PSTestHeaderCell", PSTableCell::staticClass());
-        runtime.registerClass<TestScreen>("PSTestScreen", PSViewController::staticClass());
+        runtime.registerClass<TestHeaderCell>();
+        runtime.registerClass<TestScreen>();
         return true;
     }();
     (void)done;

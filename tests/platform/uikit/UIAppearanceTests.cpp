@@ -8,16 +8,12 @@
 namespace {
 
 class OwnController : public UIViewController {
-    QV_OBJECT(OwnController, UIViewController)
+    QV_OBJECT_NAMED(OwnController, "AppearanceTestOwnController", UIViewController)
 };
 
 class AppearanceTest : public ControllerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ObjCRuntime::shared().registerClass<OwnController>(
-            "AppearanceTestOwnController", UIViewController::staticClass());
-    }
+    static void SetUpTestSuite() { ObjCRuntime::shared().registerClass<OwnController>(); }
     void TearDown() override
     {
         UIAppearance::reset();

@@ -8,7 +8,7 @@ using namespace controls_test;
 namespace {
 
 class Receiver : public NSObject {
-    QV_OBJECT(Receiver, NSObject)
+    QV_OBJECT_NAMED(Receiver, "QVControlTestReceiver", NSObject)
 public:
     void pressed(UIControl* sender)
     {
@@ -23,7 +23,7 @@ public:
 Class receiverClass()
 {
     static Class cls = [] {
-        Class c = ObjCRuntime::shared().registerClass<Receiver>("QVControlTestReceiver", NSObject::staticClass());
+        Class c = ObjCRuntime::shared().registerClass<Receiver>();
         class_addMethod(c, "pressed:", IMP::method(&Receiver::pressed));
         class_addMethod(c, "plain", IMP::method(&Receiver::plain));
         return c;
