@@ -33,50 +33,37 @@
 
 #include <mutex>
 
-namespace {
-
-template<class Tool, class Meta> void registerTool(const char* name)
-{
-    ObjCRuntime::shared().registerClass<Tool, Meta>(name, QVImageToolBase::staticClass());
-}
-
-} // namespace
-
 void qvRegisterEditorClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         auto& runtime = ObjCRuntime::shared();
-        Class object = NSObject::staticClass();
-        runtime.registerClass<QVImageEditorTheme>("QVImageEditorTheme", object);
-        runtime.registerClass<QVImageToolInfo>("QVImageToolInfo", object);
-        runtime.registerClass<QVToolbarMenuItem>("QVToolbarMenuItem", UIView::staticClass());
-        runtime.registerClass<QVImageEditor>("QVImageEditor", UIViewController::staticClass());
+        runtime.registerClass<QVImageEditorTheme>();
+        runtime.registerClass<QVImageToolInfo>();
+        runtime.registerClass<QVToolbarMenuItem>();
+        runtime.registerClass<QVImageEditor>();
         // The root of the tool tree; its node answers the name "QVImageEditor".
-        runtime.registerClass<QVImageEditorViewController, QVImageEditorViewControllerClass>(
-            "QVImageEditorViewController", QVImageEditor::staticClass(), { kQVImageToolProtocol });
-        runtime.registerClass<QVImageToolBase, QVImageToolBaseClass>(
-            "QVImageToolBase", object, { kQVImageToolProtocol });
-        runtime.registerClass<QVFilterBase, QVFilterBaseClass>(
-            "QVFilterBase", object, { kQVImageToolProtocol, kQVFilterBaseProtocol });
-        runtime.registerClass<QVEffectBase, QVEffectBaseClass>("QVEffectBase", object, { kQVImageToolProtocol });
+        runtime.registerClass<QVImageEditorViewController, QVImageEditorViewControllerClass>({ kQVImageToolProtocol });
+        runtime.registerClass<QVImageToolBase, QVImageToolBaseClass>({ kQVImageToolProtocol });
+        runtime.registerClass<QVFilterBase, QVFilterBaseClass>({ kQVImageToolProtocol, kQVFilterBaseProtocol });
+        runtime.registerClass<QVEffectBase, QVEffectBaseClass>({ kQVImageToolProtocol });
 
         // Menu order; the sticker-type tools share a docked number and keep this order among themselves.
-        registerTool<QVFilterTool, QVFilterToolClass>("QVFilterTool");
-        registerTool<QVAdjustmentTool, QVAdjustmentToolClass>("QVAdjustmentTool");
-        registerTool<QVEffectTool, QVEffectToolClass>("QVEffectTool");
-        registerTool<QVBlurTool, QVBlurToolClass>("QVBlurTool");
-        registerTool<QVRotateTool, QVRotateToolClass>("QVRotateTool");
-        registerTool<QVDrawTool, QVDrawToolClass>("QVDrawTool");
-        registerTool<QVSplashTool, QVSplashToolClass>("QVSplashTool");
-        registerTool<QVClippingTool, QVClippingToolClass>("QVClippingTool");
-        registerTool<QVResizeTool, QVResizeToolClass>("QVResizeTool");
-        registerTool<QVToneCurveTool, QVToneCurveToolClass>("QVToneCurveTool");
-        registerTool<QVStickerTool, QVStickerToolClass>("QVStickerTool");
-        registerTool<QVBEmoTool, QVBEmoToolClass>("QVBEmoTool");
-        registerTool<QVEmoticonTool, QVEmoticonToolClass>("QVEmoticonTool");
-        registerTool<QVCustomStickersTool, QVCustomStickersToolClass>("QVCustomStickersTool");
-        registerTool<QVTextTool, QVTextToolClass>("QVTextTool");
+        runtime.registerClass<QVFilterTool, QVFilterToolClass>();
+        runtime.registerClass<QVAdjustmentTool, QVAdjustmentToolClass>();
+        runtime.registerClass<QVEffectTool, QVEffectToolClass>();
+        runtime.registerClass<QVBlurTool, QVBlurToolClass>();
+        runtime.registerClass<QVRotateTool, QVRotateToolClass>();
+        runtime.registerClass<QVDrawTool, QVDrawToolClass>();
+        runtime.registerClass<QVSplashTool, QVSplashToolClass>();
+        runtime.registerClass<QVClippingTool, QVClippingToolClass>();
+        runtime.registerClass<QVResizeTool, QVResizeToolClass>();
+        runtime.registerClass<QVToneCurveTool, QVToneCurveToolClass>();
+        runtime.registerClass<QVStickerTool, QVStickerToolClass>();
+        runtime.registerClass<QVBEmoTool, QVBEmoToolClass>();
+        runtime.registerClass<QVEmoticonTool, QVEmoticonToolClass>();
+        runtime.registerClass<QVCustomStickersTool, QVCustomStickersToolClass>();
+        runtime.registerClass<QVTextTool, QVTextToolClass>();
         qvRegisterFilterToolClasses();
         qvRegisterEffectToolClasses();
         qvRegisterClippingToolClasses();

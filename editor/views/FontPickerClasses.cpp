@@ -12,8 +12,8 @@ void qvRegisterFontPickerClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto& runtime = ObjCRuntime::shared();
-        runtime.registerClass<QVPickerDrum>("QVPickerDrum", UIView::staticClass());
-        runtime.registerClass<QVPickerView>("QVPickerView", UIView::staticClass());
-        runtime.registerClass<QVFontPickerView>("QVFontPickerView", UIView::staticClass());
+        runtime.registerClass<QVPickerDrum>();
+        runtime.registerClass<QVPickerView>();
+        runtime.registerClass<QVFontPickerView>();
     });
 }

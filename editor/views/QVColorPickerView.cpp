@@ -250,8 +250,7 @@ void qvRegisterColorPickerViewClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto& runtime = ObjCRuntime::shared();
-        runtime.registerClass<QVHueCircleView>("_QVHueCircleView", UIView::staticClass());
-        runtime.registerClass<QVColorPickerView>(
-            "QVColorPickerView", UIView::staticClass(), { "_QVHueCircleViewDelegate" });
+        runtime.registerClass<QVHueCircleView>();
+        runtime.registerClass<QVColorPickerView>({ "_QVHueCircleViewDelegate" });
     });
 }

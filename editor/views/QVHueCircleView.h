@@ -20,7 +20,7 @@ public:
 // the right), its distance from the centre over the ring radius the brightness. Saturation and alpha are held
 // here; hue and brightness are always read back from where the knob stands.
 class QVHueCircleView : public UIView {
-    QV_OBJECT(QVHueCircleView, UIView)
+    QV_OBJECT_NAMED(QVHueCircleView, "_QVHueCircleView", UIView)
 public:
     static constexpr CGFloat kKnobSide = 40;
     static constexpr int kRingSegments = 320;

@@ -481,7 +481,7 @@ void qvRegisterBlurToolClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto& runtime = ObjCRuntime::shared();
-        runtime.registerClass<QVBlurCircle>("QVBlurCircle", UIView::staticClass());
-        runtime.registerClass<QVBlurBand>("QVBlurBand", UIView::staticClass());
+        runtime.registerClass<QVBlurCircle>();
+        runtime.registerClass<QVBlurBand>();
     });
 }

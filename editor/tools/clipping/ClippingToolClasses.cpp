@@ -18,10 +18,10 @@ void qvRegisterClippingToolClasses()
         auto& runtime = ObjCRuntime::shared();
         if (!UIView::staticClass() || !CALayer::staticClass() || !QVToolbarMenuItem::staticClass())
             return;
-        runtime.registerClass<QVRatio>("QVRatio", NSObject::staticClass());
-        runtime.registerClass<QVGridLayar>("QVGridLayar", CALayer::staticClass());
-        runtime.registerClass<QVClippingCircle>("QVClippingCircle", UIView::staticClass());
-        runtime.registerClass<QVClippingPanel>("QVClippingPanel", UIView::staticClass());
-        runtime.registerClass<QVRatioMenuItem>("QVRatioMenuItem", QVToolbarMenuItem::staticClass());
+        runtime.registerClass<QVRatio>();
+        runtime.registerClass<QVGridLayar>();
+        runtime.registerClass<QVClippingCircle>();
+        runtime.registerClass<QVClippingPanel>();
+        runtime.registerClass<QVRatioMenuItem>();
     });
 }

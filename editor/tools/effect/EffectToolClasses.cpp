@@ -12,29 +12,21 @@
 
 #include <mutex>
 
-namespace {
-
-template<class Effect, class Meta> void registerEffect(const char* name, Class superclass)
-{
-    ObjCRuntime::shared().registerClass<Effect, Meta>(name, superclass);
-}
-
-} // namespace
-
 void qvRegisterEffectToolClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        auto& runtime = ObjCRuntime::shared();
         Class root = QVEffectBase::staticClass();
         if (!root)
             return;
-        ObjCRuntime::shared().registerClass<QVSpotCircle>("QVSpotCircle", UIView::staticClass());
-        registerEffect<QVSpotEffect, QVSpotEffectClass>("QVSpotEffect", root);
-        registerEffect<QVHueEffect, QVHueEffectClass>("QVHueEffect", root);
-        registerEffect<QVHighlightShadowEffect, QVHighlightShadowEffectClass>("QVHighlightShadowEffect", root);
-        registerEffect<QVBloomEffect, QVBloomEffectClass>("QVBloomEffect", root);
-        registerEffect<QVGloomEffect, QVGloomEffectClass>("QVGloomEffect", root);
-        registerEffect<QVPosterizeEffect, QVPosterizeEffectClass>("QVPosterizeEffect", root);
-        registerEffect<QVPixellateEffect, QVPixellateEffectClass>("QVPixellateEffect", root);
+        runtime.registerClass<QVSpotCircle>();
+        runtime.registerClass<QVSpotEffect, QVSpotEffectClass>();
+        runtime.registerClass<QVHueEffect, QVHueEffectClass>();
+        runtime.registerClass<QVHighlightShadowEffect, QVHighlightShadowEffectClass>();
+        runtime.registerClass<QVBloomEffect, QVBloomEffectClass>();
+        runtime.registerClass<QVGloomEffect, QVGloomEffectClass>();
+        runtime.registerClass<QVPosterizeEffect, QVPosterizeEffectClass>();
+        runtime.registerClass<QVPixellateEffect, QVPixellateEffectClass>();
     });
 }

@@ -4,7 +4,7 @@
 
 // Screens a soft glow of the image over it.
 class QVBloomEffect : public QVGlowEffect {
-    QV_OBJECT(QVBloomEffect, QVGlowEffect)
+    QV_OBJECT(QVBloomEffect, QVEffectBase)
 public:
     static constexpr const char* kFilterName = "CIBloom";
 

@@ -4,7 +4,7 @@
 
 // Darkens the image with a soft glow of itself.
 class QVGloomEffect : public QVGlowEffect {
-    QV_OBJECT(QVGloomEffect, QVGlowEffect)
+    QV_OBJECT(QVGloomEffect, QVEffectBase)
 public:
     static constexpr const char* kFilterName = "CIGloom";
 

@@ -11,9 +11,9 @@ class UISlider;
 class UIView;
 
 // An effect that combines the image with a soft glow of itself (bloom screens it over, gloom darkens with it): the
-// bottom slider sets the glow's radius, the upright one its intensity. Subclasses name the filter.
+// bottom slider sets the glow's radius, the upright one its intensity. Subclasses name the filter. Shared code only,
+// not a runtime class: bloom and gloom are direct subclasses of QVEffectBase in the class list.
 class QVGlowEffect : public QVEffectBase {
-    QV_OBJECT(QVGlowEffect, QVEffectBase)
 public:
     void initWithSuperView(const std::shared_ptr<UIView>& superView, CGRect imageViewFrame,
         std::weak_ptr<QVImageToolInfo> toolInfo) override;

@@ -5,38 +5,29 @@
 
 #include <mutex>
 
-namespace {
-
-template<class Filter> void registerFilter(const char* name, Class superclass)
-{
-    ObjCRuntime::shared().registerClass<Filter, QVDefaultEmptyFilterClass>(name, superclass);
-}
-
-} // namespace
-
 void qvRegisterFilterToolClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        auto& runtime = ObjCRuntime::shared();
         Class root = QVFilterBase::staticClass();
         if (!root)
             return;
-        Class empty = ObjCRuntime::shared().registerClass<QVDefaultEmptyFilter, QVDefaultEmptyFilterClass>(
-            "QVDefaultEmptyFilter", root);
+        Class empty = runtime.registerClass<QVDefaultEmptyFilter, QVDefaultEmptyFilterClass>();
         if (!empty)
             return;
-        registerFilter<QVDefaultLinearFilter>("QVDefaultLinearFilter", empty);
-        registerFilter<QVDefaultVignetteFilter>("QVDefaultVignetteFilter", empty);
-        registerFilter<QVDefaultInstantFilter>("QVDefaultInstantFilter", empty);
-        registerFilter<QVDefaultProcessFilter>("QVDefaultProcessFilter", empty);
-        registerFilter<QVDefaultTransferFilter>("QVDefaultTransferFilter", empty);
-        registerFilter<QVDefaultSepiaFilter>("QVDefaultSepiaFilter", empty);
-        registerFilter<QVDefaultChromeFilter>("QVDefaultChromeFilter", empty);
-        registerFilter<QVDefaultFadeFilter>("QVDefaultFadeFilter", empty);
-        registerFilter<QVDefaultCurveFilter>("QVDefaultCurveFilter", empty);
-        registerFilter<QVDefaultTonalFilter>("QVDefaultTonalFilter", empty);
-        registerFilter<QVDefaultNoirFilter>("QVDefaultNoirFilter", empty);
-        registerFilter<QVDefaultMonoFilter>("QVDefaultMonoFilter", empty);
-        registerFilter<QVDefaultInvertFilter>("QVDefaultInvertFilter", empty);
+        runtime.registerClass<QVDefaultLinearFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultVignetteFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultInstantFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultProcessFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultTransferFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultSepiaFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultChromeFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultFadeFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultCurveFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultTonalFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultNoirFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultMonoFilter, QVDefaultEmptyFilterClass>();
+        runtime.registerClass<QVDefaultInvertFilter, QVDefaultEmptyFilterClass>();
     });
 }

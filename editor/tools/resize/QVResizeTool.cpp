@@ -279,6 +279,5 @@ Value QVResizeToolClass::optionalInfo() const
 void qvRegisterResizeToolClasses()
 {
     static std::once_flag once;
-    std::call_once(
-        once, [] { ObjCRuntime::shared().registerClass<QVResizePanel>("QVResizePanel", UIView::staticClass()); });
+    std::call_once(once, [] { ObjCRuntime::shared().registerClass<QVResizePanel>(); });
 }

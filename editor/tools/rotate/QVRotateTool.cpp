@@ -346,6 +346,5 @@ Value QVRotateToolClass::optionalInfo() const
 void qvRegisterRotateToolClasses()
 {
     static std::once_flag once;
-    std::call_once(
-        once, [] { ObjCRuntime::shared().registerClass<QVRotatePanel>("QVRotatePanel", UIView::staticClass()); });
+    std::call_once(once, [] { ObjCRuntime::shared().registerClass<QVRotatePanel>(); });
 }

@@ -4,7 +4,7 @@
 #include "editor/tools/sticker/QVStickerTypeToolClass.h"
 
 class QVBEmoTool : public QVStickerTypeTool {
-    QV_OBJECT(QVBEmoTool, QVStickerTypeTool)
+    QV_OBJECT(QVBEmoTool, QVImageToolBase)
 public:
     // The sticker folder of the resource bundle; nothing when the bundle is missing.
     static std::optional<std::string> defaultBEmoPath();

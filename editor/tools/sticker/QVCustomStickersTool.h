@@ -4,7 +4,7 @@
 #include "editor/tools/sticker/QVStickerTypeToolClass.h"
 
 class QVCustomStickersTool : public QVStickerTypeTool {
-    QV_OBJECT(QVCustomStickersTool, QVStickerTypeTool)
+    QV_OBJECT(QVCustomStickersTool, QVImageToolBase)
 public:
     // The sticker folder of the resource bundle; nothing when the bundle is missing.
     static std::optional<std::string> defaultCustomStickersPath();

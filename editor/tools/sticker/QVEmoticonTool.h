@@ -4,7 +4,7 @@
 #include "editor/tools/sticker/QVStickerTypeToolClass.h"
 
 class QVEmoticonTool : public QVStickerTypeTool {
-    QV_OBJECT(QVEmoticonTool, QVStickerTypeTool)
+    QV_OBJECT(QVEmoticonTool, QVImageToolBase)
 public:
     // The sticker folder of the resource bundle; nothing when the bundle is missing.
     static std::optional<std::string> defaultEmoticonPath();

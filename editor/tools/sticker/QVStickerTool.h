@@ -4,7 +4,7 @@
 #include "editor/tools/sticker/QVStickerTypeToolClass.h"
 
 class QVStickerTool : public QVStickerTypeTool {
-    QV_OBJECT(QVStickerTool, QVStickerTypeTool)
+    QV_OBJECT(QVStickerTool, QVImageToolBase)
 public:
     // The sticker folder of the resource bundle; nothing when the bundle is missing.
     static std::optional<std::string> defaultStickerPath();

@@ -16,9 +16,9 @@ class UIScrollView;
 class UIView;
 
 // What the four sticker tools share: a strip of the pictures in the tool's folder; a tap drops one on the photo as a
-// sticker that can be dragged, turned, scaled and deleted; OK paints every sticker into the image.
+// sticker that can be dragged, turned, scaled and deleted; OK paints every sticker into the image. Shared code only,
+// not a runtime class: each tool is a direct subclass of QVImageToolBase in the class list, as the menus expect.
 class QVStickerTypeTool : public QVImageToolBase {
-    QV_OBJECT(QVStickerTypeTool, QVImageToolBase)
 public:
     void setup() override;
     void cleanup() override;

@@ -14,12 +14,11 @@ void qvRegisterStickerToolClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto& runtime = ObjCRuntime::shared();
-        runtime.registerClass<QVCircleView>("QVCircleView", UIView::staticClass());
-        runtime.registerClass<QVStickerTypeView>("QVStickerTypeView", UIView::staticClass());
-        const Class base = QVStickerTypeView::staticClass();
-        runtime.registerClass<QVStickerView>("QVStickerView", base);
-        runtime.registerClass<QVBEmoView>("QVBEmoView", base);
-        runtime.registerClass<QVEmoticonView>("QVEmoticonView", base);
-        runtime.registerClass<QVCustomStickersView>("QVCustomStickersView", base);
+        runtime.registerClass<QVCircleView>();
+        runtime.registerClass<QVStickerTypeView>();
+        runtime.registerClass<QVStickerView>();
+        runtime.registerClass<QVBEmoView>();
+        runtime.registerClass<QVEmoticonView>();
+        runtime.registerClass<QVCustomStickersView>();
     });
 }

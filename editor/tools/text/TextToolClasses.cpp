@@ -13,8 +13,8 @@ void qvRegisterTextToolClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto& runtime = ObjCRuntime::shared();
-        runtime.registerClass<QVTextLabel>("QVTextLabel", UILabel::staticClass());
-        runtime.registerClass<QVTextView>("QVTextView", UIView::staticClass());
-        runtime.registerClass<QVTextSettingView>("QVTextSettingView", UIView::staticClass());
+        runtime.registerClass<QVTextLabel>();
+        runtime.registerClass<QVTextView>();
+        runtime.registerClass<QVTextSettingView>();
     });
 }

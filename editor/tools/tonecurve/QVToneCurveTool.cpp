@@ -234,9 +234,9 @@ void qvRegisterToneCurveToolClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto& runtime = ObjCRuntime::shared();
-        runtime.registerClass<QVToneCurveView>("QVToneCurveView", UIView::staticClass());
-        runtime.registerClass<QVControlPoint>("QVControlPoint", UIView::staticClass());
-        runtime.registerClass<QVSplineCalculator>("QVSplineCalculator", NSObject::staticClass());
-        runtime.registerClass<QVSplineInterpolator>("QVSplineInterpolator", NSObject::staticClass());
+        runtime.registerClass<QVToneCurveView>();
+        runtime.registerClass<QVControlPoint>();
+        runtime.registerClass<QVSplineCalculator>();
+        runtime.registerClass<QVSplineInterpolator>();
     });
 }

@@ -208,11 +208,7 @@ protected:
     {
     }
 
-    static void SetUpTestSuite()
-    {
-        ObjCRuntime::shared().registerClass<ScriptedTool, QVImageToolBaseClass>(
-            "ScriptedTool", QVImageToolBase::staticClass());
-    }
+    static void SetUpTestSuite() { ObjCRuntime::shared().registerClass<ScriptedTool, QVImageToolBaseClass>(); }
 
     void SetUp() override
     {

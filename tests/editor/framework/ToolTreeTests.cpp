@@ -16,7 +16,7 @@ namespace {
 
 // Stands in for the editor's view controller as the root of the tree.
 class TestEditorRoot : public NSObject {
-    QV_OBJECT(TestEditorRoot, NSObject)
+    QV_OBJECT_NAMED(TestEditorRoot, "ToolTreeTestRoot", NSObject)
 };
 struct TestEditorRootClass : QVImageToolProtocol {
     std::optional<std::string> defaultIconImagePath() const override { return std::nullopt; }
@@ -44,10 +44,9 @@ protected:
     static void SetUpTestSuite()
     {
         auto& rt = ObjCRuntime::shared();
-        s_root = rt.registerClass<TestEditorRoot, TestEditorRootClass>(
-            "ToolTreeTestRoot", NSObject::staticClass(), { kQVImageToolProtocol });
-        Class late = rt.registerClass<LateTool, LateToolClass>("LateTool", QVImageToolBase::staticClass());
-        rt.registerClass<LateTool, QVImageToolBaseClass>("IndirectTool", late);
+        s_root = rt.registerClass<TestEditorRoot, TestEditorRootClass>({ kQVImageToolProtocol });
+        Class late = rt.registerClass<LateTool, LateToolClass>();
+        rt.allocateSubclass<QVImageToolBaseClass>(late, "IndirectTool");
     }
     void TearDown() override { DeviceSettings::shared().reset(); }
 
