@@ -12,13 +12,8 @@ void qvRegisterIntegrationClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         auto& rt = ObjCRuntime::shared();
-        Class activity = objc_getClass("UIActivity");
-        if (!activity)
-            return;
-        rt.registerClass<QuilloraActivity>("QuilloraActivity", activity, { "QVImageEditorDelegate" });
-        rt.registerClass<KROpenInAppActivity>(
-            "KROpenInAppActivity", activity, { "UIActionSheetDelegate", "UIDocumentInteractionControllerDelegate" });
-        rt.registerClass<ULVOpenInActivity>(
-            "ULVOpenInActivity", activity, { "UIActionSheetDelegate", "UIDocumentInteractionControllerDelegate" });
+        rt.registerClass<QuilloraActivity>({ "QVImageEditorDelegate" });
+        rt.registerClass<KROpenInAppActivity>({ "UIActionSheetDelegate", "UIDocumentInteractionControllerDelegate" });
+        rt.registerClass<ULVOpenInActivity>({ "UIActionSheetDelegate", "UIDocumentInteractionControllerDelegate" });
     });
 }

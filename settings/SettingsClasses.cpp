@@ -13,23 +13,20 @@
 void qvRegisterSettingsClasses()
 {
     auto& runtime = ObjCRuntime::shared();
-    runtime.registerClass<OVTColorWheelView>("OVTColorWheelView", UIControl::staticClass());
-    runtime.registerClass<OVTColorWheelSlider>("OVTColorWheelSlider", UISlider::staticClass());
-    if (Class color
-        = runtime.registerClass<OVTColorViewController>("OVTColorViewController", PSViewController::staticClass())) {
+    runtime.registerClass<OVTColorWheelView>();
+    runtime.registerClass<OVTColorWheelSlider>();
+    if (Class color = runtime.registerClass<OVTColorViewController>()) {
         class_addMethod(color, "refreshType", IMP::method(&OVTColorViewController::refreshType));
         class_addMethod(color, "moreOptions", IMP::method(&OVTColorViewController::moreOptions));
         class_addMethod(color, "composeAction", IMP::method(&OVTColorViewController::composeAction));
     }
-    if (Class info = runtime.registerClass<OVTInfoPageViewController>(
-            "OVTInfoPageViewController", PSViewController::staticClass()))
+    if (Class info = runtime.registerClass<OVTInfoPageViewController>())
         class_addMethod(info, "updateProfilesInfo", IMP::method(&OVTInfoPageViewController::updateProfilesInfo));
-    runtime.registerClass<OVTInfoCell>("OVTInfoCell", PSTableCell::staticClass());
-    runtime.registerClass<VersionTextCell>("VersionTextCell", PSTableCell::staticClass());
-    runtime.registerClass<CHColorPickerView>("CHColorPickerView", UIView::staticClass());
-    runtime.registerClass<Quillora8BannerCell>("Quillora8BannerCell", PSTableCell::staticClass());
-    if (Class list = runtime.registerClass<Quillora8PrefsListController>(
-            "Quillora8PrefsListController", PSListController::staticClass())) {
+    runtime.registerClass<OVTInfoCell>();
+    runtime.registerClass<VersionTextCell>();
+    runtime.registerClass<CHColorPickerView>();
+    runtime.registerClass<Quillora8BannerCell>();
+    if (Class list = runtime.registerClass<Quillora8PrefsListController>()) {
         class_addMethod(list, "versionValue:", IMP::method(&Quillora8PrefsListController::versionValue));
         class_addMethod(list, "openColorPicker:", IMP::method(&Quillora8PrefsListController::openColorPicker));
         class_addMethod(list, "openOVTInfoPage:", IMP::method(&Quillora8PrefsListController::openOVTInfoPage));

@@ -43,10 +43,9 @@ void PUPhotoBrowserController::registerClasses()
     auto& rt = ObjCRuntime::shared();
     if (objc_getClass("PUPhotoBrowserController"))
         return;
-    Class asset = rt.registerClass<PLManagedAsset>("PLManagedAsset", NSObject::staticClass());
+    Class asset = rt.registerClass<PLManagedAsset>();
     class_addMethod(asset, "pathForOriginalFile", IMP::method(&PLManagedAsset::pathForOriginalFile));
-    Class browser
-        = rt.registerClass<PUPhotoBrowserController>("PUPhotoBrowserController", UIViewController::staticClass());
+    Class browser = rt.registerClass<PUPhotoBrowserController>();
     class_addMethod(browser, "currentAsset", IMP::method(&PUPhotoBrowserController::currentAsset));
     class_addMethod(
         browser, "_updateBarItemsAnimated:", IMP::method(&PUPhotoBrowserController::updateBarItemsAnimated));

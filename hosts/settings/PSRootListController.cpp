@@ -11,8 +11,7 @@ void PSRootListController::registerClasses()
 {
     if (objc_getClass("PSRootListController"))
         return;
-    Class list = ObjCRuntime::shared().registerClass<PSRootListController>(
-        "PSRootListController", PSListController::staticClass());
+    Class list = ObjCRuntime::shared().registerClass<PSRootListController>();
     class_addMethod(list, "openBundle:", IMP::method(&PSRootListController::openBundle));
 }
 

@@ -41,7 +41,7 @@ namespace {
 
 // The host's photo browser as far as the library needs it: its own bar update with two right-hand items.
 class FakeBrowser : public UIViewController {
-    QV_OBJECT(FakeBrowser, UIViewController)
+    QV_OBJECT_NAMED(FakeBrowser, "PUPhotoBrowserController", UIViewController)
 public:
     void updateBarItems(bool)
     {
@@ -57,8 +57,7 @@ void installOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Class browser = ObjCRuntime::shared().registerClass<FakeBrowser>(
-            "PUPhotoBrowserController", UIViewController::staticClass());
+        Class browser = ObjCRuntime::shared().registerClass<FakeBrowser>();
         class_addMethod(browser, "_updateBarItemsAnimated:", IMP::method(&FakeBrowser::updateBarItems));
         qvRegisterEditorClasses();
         qvRegisterIntegrationClasses();
