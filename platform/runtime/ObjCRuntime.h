@@ -58,26 +58,6 @@ public:
         return add(std::make_unique<Meta>(), name, superclass, std::move(protocols), superclass->m_factory);
     }
 
-    // Registers `name` as a subclass of `superclass` whose instances are made as T (when T is default
-    // constructible and not abstract). Meta is the metaclass type carrying the class methods. Answers the class
-    // object, or nullptr when the name is taken or empty. The first class registered for T becomes T::staticClass().
-    template<class T, class Meta = ObjCClass>
-    Class registerClass(const std::string& name, Class superclass, std::vector<std::string> protocols = {},
-        std::unique_ptr<Meta> meta = nullptr)
-    {
-        static_assert(std::is_base_of_v<NSObject, T>);
-        static_assert(std::is_base_of_v<ObjCClass, Meta>);
-        if (!meta)
-            meta = std::make_unique<Meta>();
-        ObjCClass::Factory factory;
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            factory = [] { return std::static_pointer_cast<NSObject>(std::make_shared<T>()); };
-        Class cls = add(std::move(meta), name, superclass, std::move(protocols), std::move(factory));
-        if (cls && !T::s_qvClass)
-            T::s_qvClass = cls;
-        return cls;
-    }
-
     Class classNamed(const std::string& name) const;
     // Every registered class, in registration order.
     std::vector<Class> classList() const;
