@@ -32,13 +32,6 @@ public:
     // Moves to the photo (clamped) and updates the bars through the method table.
     void showAssetAtIndex(size_t index, bool animated = false);
 
-    // "currentAsset": the photo on screen, null without photos.
-    std::shared_ptr<NSObject> currentAsset();
-    // "_updateBarItemsAnimated:": the title and the share button.
-    void updateBarItemsAnimated(bool animated);
-    // "shareButtonTapped:": a share sheet for the photo on screen.
-    void shareButtonTapped(NSObject* sender);
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
@@ -47,6 +40,14 @@ public:
     static void registerClasses();
 
 private:
+    // The method table's implementations, reached only through it (qv::msgSend), so a replacement always runs.
+    // "currentAsset": the photo on screen, null without photos.
+    std::shared_ptr<NSObject> currentAsset();
+    // "_updateBarItemsAnimated:": the title and the share button.
+    void updateBarItemsAnimated(bool animated);
+    // "shareButtonTapped:": a share sheet for the photo on screen.
+    void shareButtonTapped(NSObject* sender);
+
     friend class qv::PhotoBrowserPager;
     void pagerDidScroll();
     void layoutPages();

@@ -34,8 +34,6 @@ public:
     // is not registered or the initialiser answers no sheet.
     static std::shared_ptr<UIActivityViewController> create(
         UIActivityItems items, UIApplicationActivities applicationActivities);
-    // The method table's own initialiser: answers the receiver.
-    std::shared_ptr<NSObject> initWithActivityItems(UIActivityItems items, UIApplicationActivities activities);
 
     UIActivityViewController() = default;
 
@@ -70,6 +68,10 @@ public:
     static constexpr CGFloat kButtonHeight = 50;
 
 private:
+    friend void qvRegisterUIKitShareClasses();
+    // The method table's own initialiser, reached only through the table (create): answers the receiver.
+    std::shared_ptr<NSObject> initWithActivityItems(UIActivityItems items, UIApplicationActivities activities);
+
     void activityFinished(const std::shared_ptr<UIActivity>& activity, bool completed);
     void report(const std::string& type, bool completed);
     void buildTiles();
