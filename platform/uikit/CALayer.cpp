@@ -6,6 +6,7 @@
 #include "platform/uikit/AnimationEngine.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/LayerRenderer.h"
+#include "platform/uikit/MainThreadOnly.h"
 #include "platform/uikit/UIKitScheduler.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ void CALayer::willChangeValue(const std::string& key)
 
 void CALayer::setBounds(CGRect bounds)
 {
+    QV_MAIN_THREAD_ONLY();
     bounds = CGRectIsNull(bounds) ? CGRectZero : CGRectStandardize(bounds);
     if (bounds == m_bounds)
         return;
@@ -56,6 +58,7 @@ void CALayer::boundsDidChange(CGSize oldSize)
 
 void CALayer::setPosition(CGPoint position)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!std::isfinite(position.x) || !std::isfinite(position.y) || position == m_position)
         return;
     willChangeValue("position");
@@ -64,6 +67,7 @@ void CALayer::setPosition(CGPoint position)
 
 void CALayer::setAnchorPoint(CGPoint anchorPoint)
 {
+    QV_MAIN_THREAD_ONLY();
     if (anchorPoint == m_anchorPoint || !std::isfinite(anchorPoint.x) || !std::isfinite(anchorPoint.y))
         return;
     willChangeValue("anchorPoint");
@@ -72,6 +76,7 @@ void CALayer::setAnchorPoint(CGPoint anchorPoint)
 
 void CALayer::setTransform(const CATransform3D& transform)
 {
+    QV_MAIN_THREAD_ONLY();
     if (transform == m_transform)
         return;
     willChangeValue("transform");
@@ -90,6 +95,7 @@ CGRect CALayer::frame() const
 
 void CALayer::setFrame(CGRect frame)
 {
+    QV_MAIN_THREAD_ONLY();
     if (CGRectIsNull(frame))
         return;
     frame = CGRectStandardize(frame);
@@ -118,6 +124,7 @@ void CALayer::setFrame(CGRect frame)
 
 void CALayer::setOpacity(float opacity)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!std::isfinite(opacity))
         return;
     opacity = std::clamp(opacity, 0.0f, 1.0f);
@@ -127,11 +134,20 @@ void CALayer::setOpacity(float opacity)
     m_opacity = opacity;
 }
 
-void CALayer::setHidden(bool hidden) { m_hidden = hidden; }
-void CALayer::setMasksToBounds(bool masks) { m_masksToBounds = masks; }
+void CALayer::setHidden(bool hidden)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_hidden = hidden;
+}
+void CALayer::setMasksToBounds(bool masks)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_masksToBounds = masks;
+}
 
 void CALayer::setCornerRadius(CGFloat radius)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!std::isfinite(radius) || radius == m_cornerRadius)
         return;
     willChangeValue("cornerRadius");
@@ -140,6 +156,7 @@ void CALayer::setCornerRadius(CGFloat radius)
 
 void CALayer::setBorderWidth(CGFloat width)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!std::isfinite(width) || width == m_borderWidth)
         return;
     willChangeValue("borderWidth");
@@ -148,36 +165,57 @@ void CALayer::setBorderWidth(CGFloat width)
 
 void CALayer::setBorderColor(std::shared_ptr<UIColor> color)
 {
+    QV_MAIN_THREAD_ONLY();
     willChangeValue("borderColor");
     m_borderColor = std::move(color);
 }
 
 void CALayer::setBackgroundColor(std::shared_ptr<UIColor> color)
 {
+    QV_MAIN_THREAD_ONLY();
     willChangeValue("backgroundColor");
     m_backgroundColor = std::move(color);
 }
 
-void CALayer::setShadowColor(std::shared_ptr<UIColor> color) { m_shadowColor = std::move(color); }
+void CALayer::setShadowColor(std::shared_ptr<UIColor> color)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_shadowColor = std::move(color);
+}
 
 void CALayer::setShadowOpacity(float opacity)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!std::isfinite(opacity))
         return;
     willChangeValue("shadowOpacity");
     m_shadowOpacity = std::clamp(opacity, 0.0f, 1.0f);
 }
 
-void CALayer::setShadowOffset(CGSize offset) { m_shadowOffset = offset; }
+void CALayer::setShadowOffset(CGSize offset)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_shadowOffset = offset;
+}
 void CALayer::setShadowRadius(CGFloat radius)
 {
+    QV_MAIN_THREAD_ONLY();
     m_shadowRadius = std::isfinite(radius) ? std::max<CGFloat>(radius, 0) : 0;
 }
-void CALayer::setContents(CGImageRef image) { m_contents = std::move(image); }
-void CALayer::setContentsGravity(CAContentsGravity gravity) { m_contentsGravity = gravity; }
+void CALayer::setContents(CGImageRef image)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_contents = std::move(image);
+}
+void CALayer::setContentsGravity(CAContentsGravity gravity)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_contentsGravity = gravity;
+}
 
 void CALayer::setContentsScale(CGFloat scale)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!std::isfinite(scale) || scale <= 0 || scale == m_contentsScale)
         return;
     m_contentsScale = scale;
@@ -196,6 +234,7 @@ void CALayer::adoptSublayer(const std::shared_ptr<CALayer>& layer)
 
 void CALayer::removeSublayer(const CALayer* layer)
 {
+    QV_MAIN_THREAD_ONLY();
     auto it = std::find_if(m_sublayers.begin(), m_sublayers.end(), [&](auto& l) { return l.get() == layer; });
     if (it == m_sublayers.end())
         return;
@@ -203,10 +242,15 @@ void CALayer::removeSublayer(const CALayer* layer)
     m_sublayers.erase(it);
 }
 
-void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertSublayer(layer, m_sublayers.size()); }
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer)
+{
+    QV_MAIN_THREAD_ONLY();
+    insertSublayer(layer, m_sublayers.size());
+}
 
 void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!layer || layer.get() == this)
         return;
     // A layer cannot hold one of its own ancestors.
@@ -221,6 +265,7 @@ void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index
 
 void CALayer::insertSublayerAbove(const std::shared_ptr<CALayer>& layer, const CALayer* sibling)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!layer)
         return;
     auto keep = layer;
@@ -232,6 +277,7 @@ void CALayer::insertSublayerAbove(const std::shared_ptr<CALayer>& layer, const C
 
 void CALayer::insertSublayerBelow(const std::shared_ptr<CALayer>& layer, const CALayer* sibling)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!layer)
         return;
     auto keep = layer;
@@ -243,13 +289,18 @@ void CALayer::insertSublayerBelow(const std::shared_ptr<CALayer>& layer, const C
 
 void CALayer::removeFromSuperlayer()
 {
+    QV_MAIN_THREAD_ONLY();
     if (m_superlayer)
         m_superlayer->removeSublayer(this);
 }
 
 // Drawing and layout
 
-void CALayer::setNeedsDisplay() { m_needsDisplay = true; }
+void CALayer::setNeedsDisplay()
+{
+    QV_MAIN_THREAD_ONLY();
+    m_needsDisplay = true;
+}
 
 void CALayer::displayIfNeeded()
 {
@@ -295,10 +346,15 @@ void CALayer::drawInContext(const CGContextRef& context)
         m_delegate->drawLayerInContext(*this, context);
 }
 
-void CALayer::setNeedsLayout() { m_needsLayout = true; }
+void CALayer::setNeedsLayout()
+{
+    QV_MAIN_THREAD_ONLY();
+    m_needsLayout = true;
+}
 
 void CALayer::layoutIfNeeded()
 {
+    QV_MAIN_THREAD_ONLY();
     if (!m_needsLayout)
         return;
     m_needsLayout = false;
@@ -511,6 +567,7 @@ std::shared_ptr<const CALayer> CALayer::presentationLayer() const
 
 void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& animation, const std::string& key)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!animation || m_isPresentation)
         return;
     auto copy = animation->copy();
@@ -551,6 +608,7 @@ std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) co
 
 void CALayer::removeAnimationForKey(const std::string& key)
 {
+    QV_MAIN_THREAD_ONLY();
     auto it = std::find_if(m_animations.begin(), m_animations.end(), [&](auto& r) { return r.key == key; });
     if (key.empty() || it == m_animations.end())
         return;
@@ -564,6 +622,7 @@ void CALayer::removeAnimationForKey(const std::string& key)
 
 void CALayer::removeAllAnimations()
 {
+    QV_MAIN_THREAD_ONLY();
     auto removed = std::exchange(m_animations, {});
     for (auto& r : removed) {
         if (r.animation->delegate())

@@ -5,6 +5,7 @@
 #include "platform/runtime/NSObject.h"
 #include "platform/uikit/CATransform3D.h"
 #include "platform/uikit/CAValue.h"
+#include "platform/uikit/MainThreadOnly.h"
 
 #include <cstdint>
 #include <functional>
@@ -72,7 +73,11 @@ public:
     CGPoint anchorPoint() const { return m_anchorPoint; }
     void setAnchorPoint(CGPoint anchorPoint);
     CGFloat zPosition() const { return m_zPosition; }
-    void setZPosition(CGFloat z) { m_zPosition = z; }
+    void setZPosition(CGFloat z)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_zPosition = z;
+    }
     const CATransform3D& transform() const { return m_transform; }
     void setTransform(const CATransform3D& transform);
     CGAffineTransform affineTransform() const { return CATransform3DGetAffineTransform(m_transform); }
@@ -115,9 +120,17 @@ public:
     CGFloat contentsScale() const { return m_contentsScale; }
     void setContentsScale(CGFloat scale);
     bool isOpaque() const { return m_opaque; }
-    void setOpaque(bool opaque) { m_opaque = opaque; }
+    void setOpaque(bool opaque)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_opaque = opaque;
+    }
     bool needsDisplayOnBoundsChange() const { return m_needsDisplayOnBoundsChange; }
-    void setNeedsDisplayOnBoundsChange(bool value) { m_needsDisplayOnBoundsChange = value; }
+    void setNeedsDisplayOnBoundsChange(bool value)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_needsDisplayOnBoundsChange = value;
+    }
 
     // Tree
     CALayer* superlayer() const { return m_superlayer; }
@@ -181,7 +194,11 @@ public:
 
     // The view or other owner this layer draws for; non-owning, cleared by the owner when it goes away.
     CALayerDelegate* delegate() const { return m_delegate; }
-    void setDelegate(CALayerDelegate* delegate) { m_delegate = delegate; }
+    void setDelegate(CALayerDelegate* delegate)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_delegate = delegate;
+    }
 
     // The drawn content, kept between frames: an ARGB32 surface of the bounds at contentsScale. Null until
     // displayed or when nothing is drawn.

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIControl.h"
 
+#include "platform/uikit/MainThreadOnly.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UITouch.h"
@@ -50,6 +51,7 @@ UIControl::UIControl(CGRect frame)
 
 void UIControl::addEntry(UIControlTargetAction entry)
 {
+    QV_MAIN_THREAD_ONLY();
     if (entry.events == 0 || (!entry.function && entry.selector.empty()))
         return;
     for (auto& existing : m_actions) {
@@ -65,6 +67,7 @@ void UIControl::addEntry(UIControlTargetAction entry)
 
 void UIControl::addTarget(const std::shared_ptr<NSObject>& target, const SEL& action, uint32_t events)
 {
+    QV_MAIN_THREAD_ONLY();
     UIControlTargetAction entry;
     entry.target = target;
     entry.hasTarget = target != nullptr;
@@ -90,18 +93,21 @@ std::string UIControl::addAction(Action action, uint32_t events)
 
 void UIControl::removeAction(const std::string& identity, uint32_t events)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!identity.empty())
         removeMatching(nullptr, identity, {}, events);
 }
 
 void UIControl::removeTarget(const NSObject* target, const SEL& action, uint32_t events)
 {
+    QV_MAIN_THREAD_ONLY();
     removeMatching(target, {}, action, events);
 }
 
 void UIControl::removeMatching(
     const NSObject* target, const std::string& identity, const SEL& selector, uint32_t events)
 {
+    QV_MAIN_THREAD_ONLY();
     for (auto& entry : m_actions) {
         if (target && (!entry.hasTarget || entry.target.lock().get() != target))
             continue;
@@ -144,12 +150,21 @@ std::vector<SEL> UIControl::actionsForTarget(const NSObject* target, uint32_t ev
     return actions;
 }
 
-void UIControl::setActionRouter(ActionRouter router) { actionRouter() = std::move(router); }
+void UIControl::setActionRouter(ActionRouter router)
+{
+    QV_MAIN_THREAD_ONLY();
+    actionRouter() = std::move(router);
+}
 
-void UIControl::sendActionsForControlEvents(uint32_t events) { sendActionsForControlEvents(events, nullptr); }
+void UIControl::sendActionsForControlEvents(uint32_t events)
+{
+    QV_MAIN_THREAD_ONLY();
+    sendActionsForControlEvents(events, nullptr);
+}
 
 void UIControl::sendActionsForControlEvents(uint32_t events, UIEvent* event)
 {
+    QV_MAIN_THREAD_ONLY();
     // Actions may remove registrations or release the control: work on a copy and keep the control alive.
     auto keepAlive = weak_from_this().lock();
     auto actions = m_actions;
@@ -160,6 +175,7 @@ void UIControl::sendActionsForControlEvents(uint32_t events, UIEvent* event)
 
 void UIControl::sendAction(const UIControlTargetAction& action, UIEvent* event)
 {
+    QV_MAIN_THREAD_ONLY();
     if (auto& router = actionRouter(); router && router(*this, action, event))
         return;
     std::shared_ptr<NSObject> target = action.target.lock();
@@ -199,6 +215,7 @@ uint32_t UIControl::state() const
 
 void UIControl::setEnabled(bool enabled)
 {
+    QV_MAIN_THREAD_ONLY();
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
@@ -209,6 +226,7 @@ void UIControl::setEnabled(bool enabled)
 
 void UIControl::setSelected(bool selected)
 {
+    QV_MAIN_THREAD_ONLY();
     if (selected == m_selected)
         return;
     m_selected = selected;
@@ -217,6 +235,7 @@ void UIControl::setSelected(bool selected)
 
 void UIControl::setHighlighted(bool highlighted)
 {
+    QV_MAIN_THREAD_ONLY();
     if (highlighted == m_highlighted)
         return;
     m_highlighted = highlighted;
@@ -225,12 +244,14 @@ void UIControl::setHighlighted(bool highlighted)
 
 void UIControl::setContentHorizontalAlignment(UIControlContentHorizontalAlignment alignment)
 {
+    QV_MAIN_THREAD_ONLY();
     m_horizontalAlignment = alignment;
     setNeedsLayout();
 }
 
 void UIControl::setContentVerticalAlignment(UIControlContentVerticalAlignment alignment)
 {
+    QV_MAIN_THREAD_ONLY();
     m_verticalAlignment = alignment;
     setNeedsLayout();
 }

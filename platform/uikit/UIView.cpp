@@ -3,6 +3,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/uikit/CAAnimation.h"
+#include "platform/uikit/MainThreadOnly.h"
 #include "platform/uikit/UIAppearance.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIKitScheduler.h"
@@ -92,16 +93,45 @@ UIView::~UIView()
 
 // Geometry
 
-void UIView::setFrame(CGRect frame) { m_layer->setFrame(frame); }
-void UIView::setBounds(CGRect bounds) { m_layer->setBounds(bounds); }
-void UIView::setCenter(CGPoint center) { m_layer->setPosition(center); }
-void UIView::setTransform(const CGAffineTransform& transform) { m_layer->setAffineTransform(transform); }
-void UIView::setAlpha(CGFloat alpha) { m_layer->setOpacity(float(alpha)); }
-void UIView::setHidden(bool hidden) { m_layer->setHidden(hidden); }
-void UIView::setBackgroundColor(std::shared_ptr<UIColor> color) { m_layer->setBackgroundColor(std::move(color)); }
+void UIView::setFrame(CGRect frame)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_layer->setFrame(frame);
+}
+void UIView::setBounds(CGRect bounds)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_layer->setBounds(bounds);
+}
+void UIView::setCenter(CGPoint center)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_layer->setPosition(center);
+}
+void UIView::setTransform(const CGAffineTransform& transform)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_layer->setAffineTransform(transform);
+}
+void UIView::setAlpha(CGFloat alpha)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_layer->setOpacity(float(alpha));
+}
+void UIView::setHidden(bool hidden)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_layer->setHidden(hidden);
+}
+void UIView::setBackgroundColor(std::shared_ptr<UIColor> color)
+{
+    QV_MAIN_THREAD_ONLY();
+    m_layer->setBackgroundColor(std::move(color));
+}
 
 void UIView::setContentMode(UIViewContentMode mode)
 {
+    QV_MAIN_THREAD_ONLY();
     m_contentMode = mode;
     static constexpr CAContentsGravity kGravity[]
         = { CAContentsGravity::Resize, CAContentsGravity::ResizeAspect, CAContentsGravity::ResizeAspectFill,
@@ -121,6 +151,7 @@ std::shared_ptr<UIColor> UIView::tintColor() const
 
 void UIView::setTintColor(std::shared_ptr<UIColor> color)
 {
+    QV_MAIN_THREAD_ONLY();
     m_tintColor = std::move(color);
     propagateTintColorDidChange();
 }
@@ -225,12 +256,21 @@ bool UIView::isDescendantOfView(const UIView* view) const
     return false;
 }
 
-void UIView::addSubview(const std::shared_ptr<UIView>& view) { attach(view, m_subviews.size()); }
+void UIView::addSubview(const std::shared_ptr<UIView>& view)
+{
+    QV_MAIN_THREAD_ONLY();
+    attach(view, m_subviews.size());
+}
 
-void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, size_t index) { attach(view, index); }
+void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, size_t index)
+{
+    QV_MAIN_THREAD_ONLY();
+    attach(view, index);
+}
 
 void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!view || view == sibling)
         return;
     auto keep = view;
@@ -242,6 +282,7 @@ void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, cons
 
 void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!view || view == sibling)
         return;
     auto keep = view;
@@ -292,6 +333,7 @@ void UIView::attach(const std::shared_ptr<UIView>& view, size_t index)
 
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view)
 {
+    QV_MAIN_THREAD_ONLY();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end())
         return;
@@ -303,6 +345,7 @@ void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view)
 
 void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view)
 {
+    QV_MAIN_THREAD_ONLY();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end())
         return;
@@ -314,6 +357,7 @@ void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view)
 
 void UIView::exchangeSubviewAtIndex(size_t index1, size_t index2)
 {
+    QV_MAIN_THREAD_ONLY();
     if (index1 >= m_subviews.size() || index2 >= m_subviews.size() || index1 == index2)
         return;
     auto a = m_subviews[index1], b = m_subviews[index2];
@@ -338,6 +382,7 @@ void UIView::exchangeSubviewAtIndex(size_t index1, size_t index2)
 
 void UIView::removeFromSuperview()
 {
+    QV_MAIN_THREAD_ONLY();
     auto superview = m_superview.lock();
     if (!superview)
         return;
@@ -400,9 +445,17 @@ std::shared_ptr<UIView> UIView::viewWithTag(long tag)
 
 // Layout
 
-void UIView::setNeedsLayout() { m_needsLayout = true; }
+void UIView::setNeedsLayout()
+{
+    QV_MAIN_THREAD_ONLY();
+    m_needsLayout = true;
+}
 
-void UIView::layoutIfNeeded() { layoutTreeIfNeeded(); }
+void UIView::layoutIfNeeded()
+{
+    QV_MAIN_THREAD_ONLY();
+    layoutTreeIfNeeded();
+}
 
 void UIView::layoutTreeIfNeeded()
 {
@@ -422,6 +475,7 @@ CGSize UIView::sizeThatFits(CGSize) const { return bounds().size; }
 
 void UIView::sizeToFit()
 {
+    QV_MAIN_THREAD_ONLY();
     CGSize size = sizeThatFits(bounds().size);
     CGRect b = bounds();
     b.size = size;
@@ -436,8 +490,16 @@ void UIView::sizeToFit()
 
 void UIView::drawRect(CGRect) { }
 
-void UIView::setNeedsDisplay() { m_layer->setNeedsDisplay(); }
-void UIView::setNeedsDisplayInRect(CGRect) { setNeedsDisplay(); }
+void UIView::setNeedsDisplay()
+{
+    QV_MAIN_THREAD_ONLY();
+    m_layer->setNeedsDisplay();
+}
+void UIView::setNeedsDisplayInRect(CGRect)
+{
+    QV_MAIN_THREAD_ONLY();
+    setNeedsDisplay();
+}
 
 void UIView::drawLayerInContext(CALayer&, const CGContextRef&) { drawRect(bounds()); }
 bool UIView::drawsLayerContent(const CALayer&) const { return overridesDrawRect(); }
@@ -485,6 +547,7 @@ bool UIView::pointInside(CGPoint point, UIEvent*) { return CGRectContainsPoint(b
 
 void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer)
 {
+    QV_MAIN_THREAD_ONLY();
     if (!recognizer)
         return;
     if (auto old = recognizer->view(); old && old.get() != this)
@@ -497,6 +560,7 @@ void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& re
 
 void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer)
 {
+    QV_MAIN_THREAD_ONLY();
     auto it = std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer);
     if (it == m_gestureRecognizers.end())
         return;
@@ -570,7 +634,11 @@ void UIView::performWithoutAnimation(const Animations& actions)
 }
 
 bool UIView::areAnimationsEnabled() { return g_animationsEnabled; }
-void UIView::setAnimationsEnabled(bool enabled) { g_animationsEnabled = enabled; }
+void UIView::setAnimationsEnabled(bool enabled)
+{
+    QV_MAIN_THREAD_ONLY();
+    g_animationsEnabled = enabled;
+}
 
 void UIView::layerPropertyWillChange(CALayer& layer, const std::string& key)
 {

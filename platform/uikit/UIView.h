@@ -3,6 +3,7 @@
 #include "platform/graphics/CGAffineTransform.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/MainThreadOnly.h"
 #include "platform/uikit/UIResponder.h"
 
 #include <cstdint>
@@ -98,19 +99,43 @@ public:
     void setContentScaleFactor(CGFloat scale) { m_layer->setContentsScale(scale); }
 
     long tag() const { return m_tag; }
-    void setTag(long tag) { m_tag = tag; }
+    void setTag(long tag)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_tag = tag;
+    }
     // Image views and labels answer NO until set: they override defaultUserInteractionEnabled.
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled.value_or(defaultUserInteractionEnabled()); }
-    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    void setUserInteractionEnabled(bool enabled)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_userInteractionEnabled = enabled;
+    }
     bool isMultipleTouchEnabled() const { return m_multipleTouchEnabled; }
-    void setMultipleTouchEnabled(bool enabled) { m_multipleTouchEnabled = enabled; }
+    void setMultipleTouchEnabled(bool enabled)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_multipleTouchEnabled = enabled;
+    }
     bool isExclusiveTouch() const { return m_exclusiveTouch; }
-    void setExclusiveTouch(bool exclusive) { m_exclusiveTouch = exclusive; }
+    void setExclusiveTouch(bool exclusive)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_exclusiveTouch = exclusive;
+    }
 
     uint32_t autoresizingMask() const { return m_autoresizingMask; }
-    void setAutoresizingMask(uint32_t mask) { m_autoresizingMask = mask; }
+    void setAutoresizingMask(uint32_t mask)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_autoresizingMask = mask;
+    }
     bool autoresizesSubviews() const { return m_autoresizesSubviews; }
-    void setAutoresizesSubviews(bool value) { m_autoresizesSubviews = value; }
+    void setAutoresizesSubviews(bool value)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_autoresizesSubviews = value;
+    }
 
     // Hierarchy. Adding a view that already has a superview moves it; adding a view to itself or to one of its
     // own subviews is refused.
@@ -179,15 +204,27 @@ public:
 
     // Responder chain: the view's controller (when one owns it) comes next, then the superview.
     std::shared_ptr<UIResponder> nextResponder() const override;
-    void setViewDelegate(std::weak_ptr<UIResponder> controller) { m_viewDelegate = std::move(controller); }
+    void setViewDelegate(std::weak_ptr<UIResponder> controller)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_viewDelegate = std::move(controller);
+    }
     std::shared_ptr<UIResponder> viewDelegate() const { return m_viewDelegate.lock(); }
 
     bool endEditing(bool force);
 
     std::string accessibilityLabel() const { return m_accessibilityLabel; }
-    void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
+    void setAccessibilityLabel(std::string label)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_accessibilityLabel = std::move(label);
+    }
     std::string accessibilityIdentifier() const { return m_accessibilityIdentifier; }
-    void setAccessibilityIdentifier(std::string identifier) { m_accessibilityIdentifier = std::move(identifier); }
+    void setAccessibilityIdentifier(std::string identifier)
+    {
+        QV_MAIN_THREAD_ONLY();
+        m_accessibilityIdentifier = std::move(identifier);
+    }
 
     const std::shared_ptr<CALayer>& layer() const { return m_layer; }
 
