@@ -44,12 +44,11 @@ TEST_P(MainThreadOnly, AChangeFromAnotherThreadStopsWhereItIsMade)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutators, MainThreadOnly,
-    ::testing::Values(
-        MutatorCase { "ViewFrame",
-            [] {
-                auto view = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
-                view->setFrame(CGRectMake(1, 2, 3, 4));
-            } },
+    ::testing::Values(MutatorCase { "ViewFrame",
+                          [] {
+                              auto view = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+                              view->setFrame(CGRectMake(1, 2, 3, 4));
+                          } },
         MutatorCase { "ViewHierarchy",
             [] {
                 auto parent = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
