@@ -1,5 +1,6 @@
 #include "platform/foundation/DarwinNotifyCenter.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
@@ -13,8 +14,9 @@ void InProcessNotifyTransport::post(const std::string& name)
 
 DarwinNotifyCenter& DarwinNotifyCenter::shared()
 {
-    static DarwinNotifyCenter* center = new DarwinNotifyCenter; // posts may arrive during process exit
-    return *center;
+    struct Instance : DarwinNotifyCenter { };
+    return PlatformContext::shared().service<DarwinNotifyCenter>(
+        PlatformService::DarwinNotify, nullptr, [] { return std::make_shared<Instance>(); });
 }
 
 DarwinNotifyCenter::DarwinNotifyCenter()

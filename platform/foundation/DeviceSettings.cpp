@@ -1,9 +1,13 @@
 #include "platform/foundation/DeviceSettings.h"
 
+#include "platform/foundation/PlatformContext.h"
+
 DeviceSettings& DeviceSettings::shared()
 {
-    static DeviceSettings* settings = new DeviceSettings;
-    return *settings;
+    struct Instance : DeviceSettings { };
+    return qv::PlatformContext::shared().service<DeviceSettings>(
+        qv::PlatformService::DeviceSettings, [](DeviceSettings& settings) { settings.reset(); },
+        [] { return std::make_shared<Instance>(); });
 }
 
 std::string DeviceSettings::systemVersion() const

@@ -4,6 +4,7 @@
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSString.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringsTable.h"
 
@@ -21,8 +22,7 @@ struct BundleRegistry {
 
 BundleRegistry& registry()
 {
-    static BundleRegistry* instance = new BundleRegistry;
-    return *instance;
+    return qv::PlatformContext::shared().service<BundleRegistry>(qv::PlatformService::Bundles);
 }
 
 std::string withExtension(const std::string& name, const std::string& type)

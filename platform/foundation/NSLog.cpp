@@ -1,5 +1,7 @@
 #include "platform/foundation/NSLog.h"
 
+#include "platform/foundation/PlatformContext.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -13,11 +15,7 @@ struct LogSinks {
     std::vector<LogCapture*> captures;
 };
 
-LogSinks& sinks()
-{
-    static LogSinks* instance = new LogSinks; // never destroyed: logging may happen during static teardown
-    return *instance;
-}
+LogSinks& sinks() { return PlatformContext::shared().service<LogSinks>(PlatformService::Logging); }
 
 std::string processTag()
 {

@@ -1,13 +1,13 @@
 #include "platform/foundation/NSNotificationCenter.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
 
 std::shared_ptr<NSNotificationCenter> NSNotificationCenter::defaultCenter()
 {
-    static auto* center = new std::shared_ptr<NSNotificationCenter>(std::make_shared<NSNotificationCenter>());
-    return *center;
+    return qv::PlatformContext::shared().sharedObject<NSNotificationCenter>(qv::PlatformService::NotificationCenter);
 }
 
 void NSNotificationCenter::add(std::shared_ptr<Observation> observation)

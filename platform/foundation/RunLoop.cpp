@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/WorkerPool.h"
 
 #include <algorithm>
@@ -25,8 +26,9 @@ double sanitizedDelay(double delay) { return std::isfinite(delay) && delay > 0 ?
 
 RunLoop& RunLoop::main()
 {
-    static RunLoop* loop = new RunLoop; // lives for the process; workers may still post during exit
-    return *loop;
+    struct Instance : RunLoop { };
+    return PlatformContext::shared().service<RunLoop>(
+        PlatformService::RunLoop, [](RunLoop& loop) { loop.reset(); }, [] { return std::make_shared<Instance>(); });
 }
 
 RunLoop::RunLoop()

@@ -1,6 +1,7 @@
 #include "platform/foundation/WorkerPool.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PlatformContext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,9 +17,9 @@ thread_local bool t_isWorker = false;
 
 WorkerPool& WorkerPool::shared()
 {
-    // Lives for the process: tasks may still be running while static objects are destroyed at exit.
-    static WorkerPool* pool = new WorkerPool(std::max(2u, std::thread::hardware_concurrency()));
-    return *pool;
+    // Not reset between tests: its threads stay up.
+    return PlatformContext::shared().service<WorkerPool>(PlatformService::WorkerPool, nullptr,
+        [] { return std::make_shared<WorkerPool>(std::max(2u, std::thread::hardware_concurrency())); });
 }
 
 WorkerPool::WorkerPool(unsigned threadCount)
