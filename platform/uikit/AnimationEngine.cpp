@@ -1,5 +1,6 @@
 #include "platform/uikit/AnimationEngine.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIKitScheduler.h"
@@ -11,14 +12,18 @@ namespace qv {
 
 AnimationEngine& AnimationEngine::shared()
 {
-    static AnimationEngine* engine = new AnimationEngine;
-    return *engine;
+    struct Instance : AnimationEngine { };
+    return PlatformContext::shared().service<AnimationEngine>(
+        PlatformService::Animations, nullptr, [] { return std::make_shared<Instance>(); });
 }
 
 AnimationEngine::AnimationEngine()
 {
     uikit::setFrameHandler([this](double time) { tick(time); });
 }
+
+// The frames outlive the engine in the stop order: they must not call into it once it has gone.
+AnimationEngine::~AnimationEngine() { uikit::setFrameHandler(nullptr); }
 
 void AnimationEngine::layerDidAddAnimation(CALayer& layer)
 {

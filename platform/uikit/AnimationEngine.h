@@ -13,6 +13,9 @@ namespace qv {
 class AnimationEngine {
 public:
     static AnimationEngine& shared();
+    ~AnimationEngine();
+    AnimationEngine(const AnimationEngine&) = delete;
+    AnimationEngine& operator=(const AnimationEngine&) = delete;
 
     void layerDidAddAnimation(CALayer& layer);
     // Runs at every frame: finishes what has ended by `time`.

@@ -1,5 +1,6 @@
 #include "platform/uikit/BarGlyphs.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -221,6 +222,14 @@ std::function<void(const CGContextRef&)> painterFor(UIBarButtonSystemItem item)
     }
 }
 
+struct CachedGlyphs {
+    std::mutex mutex;
+    std::map<UIBarButtonSystemItem, std::shared_ptr<UIImage>> items;
+    std::shared_ptr<UIImage> backChevron;
+};
+
+CachedGlyphs& cachedGlyphs() { return PlatformContext::shared().service<CachedGlyphs>(PlatformService::BarGlyphs); }
+
 } // namespace
 
 std::shared_ptr<UIImage> barGlyphImage(UIBarButtonSystemItem item)
@@ -229,10 +238,9 @@ std::shared_ptr<UIImage> barGlyphImage(UIBarButtonSystemItem item)
     if (!painter)
         return nullptr;
     // Glyphs are drawn once per item and process; the screen scale is fixed while a process runs its UI.
-    static std::mutex mutex;
-    static std::map<UIBarButtonSystemItem, std::shared_ptr<UIImage>> cache;
-    std::lock_guard lock(mutex);
-    auto& image = cache[item];
+    auto& glyphs = cachedGlyphs();
+    std::lock_guard lock(glyphs.mutex);
+    auto& image = glyphs.items[item];
     if (!image)
         image = drawGlyph(CGSizeMake(kGlyphSize, kGlyphSize), painter);
     return image;
@@ -240,9 +248,9 @@ std::shared_ptr<UIImage> barGlyphImage(UIBarButtonSystemItem item)
 
 std::shared_ptr<UIImage> backChevronImage()
 {
-    static std::mutex mutex;
-    static std::shared_ptr<UIImage> image;
-    std::lock_guard lock(mutex);
+    auto& glyphs = cachedGlyphs();
+    std::lock_guard lock(glyphs.mutex);
+    auto& image = glyphs.backChevron;
     if (!image) {
         image = drawGlyph(CGSizeMake(13, 22), [](const CGContextRef& c) {
             CGContextSetLineWidth(c, 2.5);

@@ -1,5 +1,6 @@
 #include "platform/uikit/TouchDispatcher.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/uikit/UIControl.h"
 
 #include "platform/uikit/UIEvent.h"
@@ -30,8 +31,9 @@ bool isTerminal(UIGestureRecognizerState s)
 
 GestureArena& GestureArena::shared()
 {
-    static GestureArena* arena = new GestureArena;
-    return *arena;
+    struct Instance : GestureArena { };
+    return PlatformContext::shared().service<GestureArena>(
+        PlatformService::Gestures, nullptr, [] { return std::make_shared<Instance>(); });
 }
 
 void GestureArena::track(const std::shared_ptr<UIGestureRecognizer>& recognizer)

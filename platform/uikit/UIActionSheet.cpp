@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -19,8 +20,8 @@ constexpr CGFloat kTitleHeight = 44;
 
 std::vector<std::shared_ptr<UIActionSheet>>& shownSheets()
 {
-    static std::vector<std::shared_ptr<UIActionSheet>> sheets;
-    return sheets;
+    return qv::PlatformContext::shared().service<std::vector<std::shared_ptr<UIActionSheet>>>(
+        qv::PlatformService::ActionSheets, [](std::vector<std::shared_ptr<UIActionSheet>>& sheets) { sheets.clear(); });
 }
 
 std::shared_ptr<UIView> makeGroup()

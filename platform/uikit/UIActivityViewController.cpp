@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/text/UIFont.h"
@@ -23,17 +24,19 @@
 
 namespace {
 
-std::mutex& providerMutex()
+struct ProviderSlot {
+    std::mutex mutex;
+    UIActivityViewController::SystemActivitiesProvider value;
+};
+
+ProviderSlot& providerSlot()
 {
-    static std::mutex mutex;
-    return mutex;
+    return qv::PlatformContext::shared().service<ProviderSlot>(qv::PlatformService::ActivityProviders);
 }
 
-UIActivityViewController::SystemActivitiesProvider& provider()
-{
-    static UIActivityViewController::SystemActivitiesProvider value;
-    return value;
-}
+std::mutex& providerMutex() { return providerSlot().mutex; }
+
+UIActivityViewController::SystemActivitiesProvider& provider() { return providerSlot().value; }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/uikit/UIAlertView.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/UIButton.h"
@@ -23,8 +24,8 @@ constexpr CGFloat kFieldGap = 6;
 // Shown alerts, oldest first; the list keeps them alive while they are on screen.
 std::vector<std::shared_ptr<UIAlertView>>& shownAlerts()
 {
-    static std::vector<std::shared_ptr<UIAlertView>> alerts;
-    return alerts;
+    return qv::PlatformContext::shared().service<std::vector<std::shared_ptr<UIAlertView>>>(
+        qv::PlatformService::Alerts, [](std::vector<std::shared_ptr<UIAlertView>>& alerts) { alerts.clear(); });
 }
 
 std::shared_ptr<UILabel> makeLabel(const std::shared_ptr<UIFont>& font)

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIAppearance.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISwitch.h"
@@ -19,8 +20,8 @@ struct Record {
 
 std::vector<Record>& records()
 {
-    static std::vector<Record> list;
-    return list;
+    return qv::PlatformContext::shared().service<std::vector<Record>>(
+        qv::PlatformService::Appearance, [](std::vector<Record>& list) { list.clear(); });
 }
 
 bool isContainedIn(const UIView& view, Class container)

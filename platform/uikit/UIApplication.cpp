@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/runtime/ObjCMessage.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -37,8 +38,7 @@ bool sendTo(NSObject* target, const SEL& action, NSObject* sender)
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication()
 {
-    static std::shared_ptr<UIApplication> application = std::make_shared<UIApplication>();
-    return application;
+    return qv::PlatformContext::shared().sharedObject<UIApplication>(qv::PlatformService::Application);
 }
 
 std::shared_ptr<UIWindow> UIApplication::keyWindow() const { return UIWindow::keyWindow(); }

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIControl.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/uikit/MainThreadOnly.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
@@ -11,8 +12,7 @@ namespace {
 
 UIControl::ActionRouter& actionRouter()
 {
-    static UIControl::ActionRouter router;
-    return router;
+    return qv::PlatformContext::shared().service<UIControl::ActionRouter>(qv::PlatformService::ControlActions);
 }
 
 size_t colonCount(const SEL& selector) { return size_t(std::count(selector.begin(), selector.end(), ':')); }

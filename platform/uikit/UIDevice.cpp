@@ -1,5 +1,7 @@
 #include "platform/uikit/UIDevice.h"
 
+#include "platform/foundation/PlatformContext.h"
+
 #include <mutex>
 
 namespace {
@@ -15,8 +17,9 @@ std::function<void(UIDeviceOrientation)>& orientationObserver()
 
 std::shared_ptr<UIDevice> UIDevice::currentDevice()
 {
-    static std::shared_ptr<UIDevice> device = std::make_shared<UIDevice>();
-    return device;
+    // A test starts on a phone held upright.
+    return qv::PlatformContext::shared().sharedObject<UIDevice>(
+        qv::PlatformService::Device, [](UIDevice& device) { device.setOrientation(UIDeviceOrientation::Portrait); });
 }
 
 void UIDevice::setOrientation(UIDeviceOrientation orientation)

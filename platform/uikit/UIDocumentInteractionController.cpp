@@ -2,22 +2,25 @@
 
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/foundation/PlatformContext.h"
 
 #include <mutex>
 
 namespace {
 
-std::mutex& providerMutex()
+struct ProviderSlot {
+    std::mutex mutex;
+    UIDocumentInteractionController::Provider value;
+};
+
+ProviderSlot& providerSlot()
 {
-    static std::mutex mutex;
-    return mutex;
+    return qv::PlatformContext::shared().service<ProviderSlot>(qv::PlatformService::DocumentProviders);
 }
 
-UIDocumentInteractionController::Provider& provider()
-{
-    static UIDocumentInteractionController::Provider value;
-    return value;
-}
+std::mutex& providerMutex() { return providerSlot().mutex; }
+
+UIDocumentInteractionController::Provider& provider() { return providerSlot().value; }
 
 UIDocumentInteractionController::Provider currentProvider()
 {

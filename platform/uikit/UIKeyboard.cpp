@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/uikit/UIKeyboardView.h"
 #include "platform/uikit/UIKitScheduler.h"
 #include "platform/uikit/UIResponder.h"
@@ -108,8 +109,10 @@ namespace qv {
 
 UIKeyboard& UIKeyboard::shared()
 {
-    static UIKeyboard keyboard;
-    return keyboard;
+    struct Instance : UIKeyboard { };
+    return PlatformContext::shared().service<UIKeyboard>(
+        PlatformService::Keyboard, [](UIKeyboard& keyboard) { keyboard.reset(); },
+        [] { return std::make_shared<Instance>(); });
 }
 
 bool UIKeyboard::isVisible() const

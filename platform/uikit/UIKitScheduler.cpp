@@ -1,5 +1,6 @@
 #include "platform/uikit/UIKitScheduler.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace qv::uikit {
@@ -12,11 +13,7 @@ struct Frames {
     bool renewed { false };
 };
 
-Frames& frames()
-{
-    static Frames f;
-    return f;
-}
+Frames& frames() { return PlatformContext::shared().service<Frames>(PlatformService::Frames); }
 
 } // namespace
 

@@ -1,9 +1,10 @@
 #include "platform/uikit/UIPasteboard.h"
 
+#include "platform/foundation/PlatformContext.h"
+
 std::shared_ptr<UIPasteboard> UIPasteboard::generalPasteboard()
 {
-    static const auto pasteboard = std::make_shared<UIPasteboard>();
-    return pasteboard;
+    return qv::PlatformContext::shared().sharedObject<UIPasteboard>(qv::PlatformService::Pasteboard);
 }
 
 std::optional<std::string> UIPasteboard::string() const

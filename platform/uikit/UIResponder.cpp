@@ -1,11 +1,13 @@
 #include "platform/uikit/UIResponder.h"
 
+#include "platform/foundation/PlatformContext.h"
+
 namespace {
 
 std::weak_ptr<UIResponder>& firstResponder()
 {
-    static std::weak_ptr<UIResponder> responder;
-    return responder;
+    return qv::PlatformContext::shared().service<std::weak_ptr<UIResponder>>(
+        qv::PlatformService::FirstResponder, [](std::weak_ptr<UIResponder>& responder) { responder.reset(); });
 }
 
 } // namespace

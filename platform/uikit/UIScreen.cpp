@@ -1,13 +1,13 @@
 #include "platform/uikit/UIScreen.h"
 
 #include "platform/foundation/DeviceSettings.h"
+#include "platform/foundation/PlatformContext.h"
 
 #include <cmath>
 
 std::shared_ptr<UIScreen> UIScreen::mainScreen()
 {
-    static std::shared_ptr<UIScreen> screen = std::make_shared<UIScreen>();
-    return screen;
+    return qv::PlatformContext::shared().sharedObject<UIScreen>(qv::PlatformService::Screen);
 }
 
 CGRect UIScreen::bounds() const

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIView.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/uikit/CAAnimation.h"
@@ -33,8 +34,7 @@ struct AnimationContext {
 
 std::vector<AnimationContext>& animationStack()
 {
-    static std::vector<AnimationContext> stack;
-    return stack;
+    return qv::PlatformContext::shared().service<std::vector<AnimationContext>>(qv::PlatformService::AnimationBlocks);
 }
 
 bool g_animationsEnabled = true;

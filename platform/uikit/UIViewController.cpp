@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/uikit/InterfaceRotation.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
@@ -54,8 +55,8 @@ struct Transitions {
 
 Transitions& transitions()
 {
-    static Transitions t;
-    return t;
+    return qv::PlatformContext::shared().service<Transitions>(
+        qv::PlatformService::Transitions, [](Transitions& transitions) { transitions = {}; });
 }
 
 std::string describe(const std::shared_ptr<UIViewController>& controller)

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIViewController.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/uikit/TouchDispatcher.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIScreen.h"
@@ -10,17 +11,20 @@
 
 namespace {
 
-std::vector<std::weak_ptr<UIWindow>>& allWindows()
+struct Windows {
+    std::vector<std::weak_ptr<UIWindow>> all;
+    std::weak_ptr<UIWindow> key;
+};
+
+Windows& windows()
 {
-    static std::vector<std::weak_ptr<UIWindow>> windows;
-    return windows;
+    return qv::PlatformContext::shared().service<Windows>(
+        qv::PlatformService::Windows, [](Windows& windows) { windows = {}; });
 }
 
-std::weak_ptr<UIWindow>& keyWindowRef()
-{
-    static std::weak_ptr<UIWindow> window;
-    return window;
-}
+std::vector<std::weak_ptr<UIWindow>>& allWindows() { return windows().all; }
+
+std::weak_ptr<UIWindow>& keyWindowRef() { return windows().key; }
 
 } // namespace
 
