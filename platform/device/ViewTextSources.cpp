@@ -1,5 +1,6 @@
 #include "platform/device/ViewTextSources.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIImage+SourceFile.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -9,8 +10,9 @@ namespace qv {
 
 ViewTextSources& ViewTextSources::shared()
 {
-    static ViewTextSources sources;
-    return sources;
+    struct Instance : ViewTextSources { };
+    return PlatformContext::shared().service<ViewTextSources>(
+        PlatformService::ViewTextSources, nullptr, [] { return std::make_shared<Instance>(); });
 }
 
 ViewTextSources::ViewTextSources()

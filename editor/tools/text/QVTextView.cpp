@@ -4,6 +4,7 @@
 #include "editor/tools/text/QVTextLabel.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/CALayer.h"
@@ -27,9 +28,19 @@ void QVTextView::post(const char* name, const std::shared_ptr<QVTextView>& view)
         [note, object] { NSNotificationCenter::defaultCenter()->postNotificationName(note, object); });
 }
 
+std::shared_ptr<QVTextView>& QVTextView::activeView()
+{
+    struct Active {
+        std::shared_ptr<QVTextView> view;
+    };
+    return qv::PlatformContext::shared()
+        .service<Active>(qv::PlatformService::EditorTextInput, [](Active&) { setActiveTextView(nullptr); })
+        .view;
+}
+
 void QVTextView::setActiveTextView(const std::shared_ptr<QVTextView>& view)
 {
-    if (qv::BoxHandles::activate(s_activeView, view))
+    if (qv::BoxHandles::activate(activeView(), view))
         post(kActiveViewDidChangeNotification, view);
 }
 
@@ -167,7 +178,7 @@ void QVTextView::pushedDeleteBtn(UIButton*)
     // Hold ourselves: activation and removal may drop the last other owners.
     auto self = sharedAs<QVTextView>();
     if (!superview()) {
-        if (s_activeView == self)
+        if (activeView() == self)
             setActiveTextView(nullptr);
         return;
     }

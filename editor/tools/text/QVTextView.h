@@ -27,7 +27,7 @@ public:
     // Makes `view` (or none) the active box: the old one hides its handles, the new one shows them and comes to the
     // front of its superview. The change is announced on the main queue, after the caller has returned.
     static void setActiveTextView(const std::shared_ptr<QVTextView>& view);
-    static const std::shared_ptr<QVTextView>& activeTextView() { return s_activeView; }
+    static const std::shared_ptr<QVTextView>& activeTextView() { return activeView(); }
     static double referenceRadius() { return s_reference.radius; }
     static double referenceAngle() { return s_reference.angle; }
 
@@ -85,7 +85,8 @@ public:
 private:
     static void post(const char* name, const std::shared_ptr<QVTextView>& view);
 
-    static inline std::shared_ptr<QVTextView> s_activeView;
+    // Held by the platform context, which lets go of it at a reset between tests.
+    static std::shared_ptr<QVTextView>& activeView();
     static inline qv::BoxHandles::Reference s_reference;
 
     std::shared_ptr<QVTextLabel> m_label;

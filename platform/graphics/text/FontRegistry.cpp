@@ -1,5 +1,6 @@
 #include "platform/graphics/text/FontRegistry.h"
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/text/TextHandles.h"
 
 #include <algorithm>
@@ -97,8 +98,9 @@ struct FontRegistry::State {
 
 FontRegistry& FontRegistry::shared()
 {
-    static FontRegistry registry;
-    return registry;
+    struct Instance : FontRegistry { };
+    return PlatformContext::shared().service<FontRegistry>(
+        PlatformService::Fonts, nullptr, [] { return std::make_shared<Instance>(); });
 }
 
 FontRegistry::FontRegistry()

@@ -60,7 +60,8 @@ struct Top {
 Lower& lowerIn(PlatformContext& context) { return context.service<Lower>(kLower, &Lower::reset); }
 Upper& upperIn(PlatformContext& context)
 {
-    return context.service<Upper>(kUpper, &Upper::reset, [&context] { return std::make_shared<Upper>(lowerIn(context)); });
+    return context.service<Upper>(
+        kUpper, &Upper::reset, [&context] { return std::make_shared<Upper>(lowerIn(context)); });
 }
 Top& topIn(PlatformContext& context) { return context.service<Top>(kTop); }
 
