@@ -5,6 +5,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/DeviceDriver.h"
 #include "platform/foundation/DeviceSettings.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIWindow.h"
@@ -19,8 +20,7 @@ class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DeviceSettings::shared().reset();
-        qv::RunLoop::main().reset();
+        qv::PlatformContext::shared().resetForTesting();
         device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
         driver = std::make_unique<qv::DeviceDriver>(*device);
         window()->setBackgroundColor(UIColor::whiteColor());
@@ -29,7 +29,7 @@ protected:
     {
         driver.reset();
         device.reset();
-        qv::RunLoop::main().reset();
+        qv::PlatformContext::shared().resetForTesting();
     }
 
     const std::shared_ptr<UIWindow>& window() const { return device->window(); }

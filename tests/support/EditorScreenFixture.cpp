@@ -5,6 +5,7 @@
 #include "editor/tools/text/QVTextView.h"
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIDevice.h"
@@ -34,12 +35,9 @@ void EditorScreenFixture::SetUp()
     ASSERT_TRUE(qv::createDirectory("/User/Library/Preferences", true));
     if (!m_options.bundleFonts)
         fs::remove_all(m_root.real("/Library/Application Support/Quillora8/Quillora8.bundle/QuilFonts"));
-    DeviceSettings::shared().reset();
+    qv::PlatformContext::shared().resetForTesting();
     if (m_options.screen.width > 0 && m_options.screen.height > 0)
         DeviceSettings::shared().setScreenSize(m_options.screen.width, m_options.screen.height);
-    UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::Portrait);
-    qv::RunLoop::main().reset();
-    QVTextView::setActiveTextView(nullptr);
     device = std::make_unique<qv::Device>(qv::DeviceClock::Manual);
     driver = std::make_unique<qv::DeviceDriver>(*device);
     host = std::make_shared<UIViewController>();
@@ -70,8 +68,7 @@ void EditorScreenFixture::TearDown()
     host.reset();
     driver.reset();
     device.reset();
-    qv::RunLoop::main().reset();
-    DeviceSettings::shared().reset();
+    qv::PlatformContext::shared().resetForTesting();
 }
 
 void EditorScreenFixture::present(const std::shared_ptr<UIImage>& image, std::weak_ptr<QVImageEditorDelegate> delegate,

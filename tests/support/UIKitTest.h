@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/TouchDispatcher.h"
 #include "platform/uikit/UIWindow.h"
@@ -11,7 +12,7 @@ class UIKitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qv::RunLoop::main().reset();
+        qv::PlatformContext::shared().resetForTesting();
         qv::RunLoop::main().useManualClock(100);
         window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
         window->makeKeyAndVisible();
@@ -21,7 +22,7 @@ protected:
     {
         fingers.reset();
         window.reset();
-        qv::RunLoop::main().reset();
+        qv::PlatformContext::shared().resetForTesting();
     }
     void advance(double seconds) { qv::RunLoop::main().advance(seconds); }
     std::shared_ptr<UIView> addView(CGRect frame, const std::shared_ptr<UIView>& parent = nullptr)
