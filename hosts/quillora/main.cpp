@@ -5,6 +5,7 @@
 #include "platform/foundation/DarwinNotifyCenter.h"
 #include "platform/foundation/DevicePaths.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/PlatformContext.h"
 #include "platform/foundation/PreferencesWriter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/PhotoLibrary.h"
@@ -316,12 +317,8 @@ int notify(const Arguments& args)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    // Lines reach a pipe in the order they were written, between the hosts' messages on stderr.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
@@ -351,4 +348,16 @@ int main(int argc, char** argv)
         return notify(args);
     std::fprintf(stderr, "quillora: unknown command '%s'\n", command.c_str());
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Lines reach a pipe in the order they were written, between the hosts' messages on stderr.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int status = run(argc, argv);
+    // Windows, workers and the run loop end here in order, not in whatever order static destructors would take.
+    qv::PlatformContext::shared().stop();
+    return status;
 }
