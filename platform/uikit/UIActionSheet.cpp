@@ -5,6 +5,7 @@
 #include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/text/UIFont.h"
+#include "platform/uikit/ShownOverlays.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -20,8 +21,8 @@ constexpr CGFloat kTitleHeight = 44;
 
 std::vector<std::shared_ptr<UIActionSheet>>& shownSheets()
 {
-    return qv::PlatformContext::shared().service<std::vector<std::shared_ptr<UIActionSheet>>>(
-        qv::PlatformService::ActionSheets, [](std::vector<std::shared_ptr<UIActionSheet>>& sheets) { sheets.clear(); });
+    using Shown = qv::ShownOverlays<UIActionSheet>;
+    return qv::PlatformContext::shared().service<Shown>(qv::PlatformService::ActionSheets, &Shown::reset).list();
 }
 
 std::shared_ptr<UIView> makeGroup()

@@ -4,6 +4,7 @@
 #include "platform/foundation/PlatformContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/text/UIFont.h"
+#include "platform/uikit/ShownOverlays.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
@@ -21,11 +22,10 @@ constexpr CGFloat kButtonHeight = 44;
 constexpr CGFloat kFieldHeight = 25;
 constexpr CGFloat kFieldGap = 6;
 
-// Shown alerts, oldest first; the list keeps them alive while they are on screen.
 std::vector<std::shared_ptr<UIAlertView>>& shownAlerts()
 {
-    return qv::PlatformContext::shared().service<std::vector<std::shared_ptr<UIAlertView>>>(
-        qv::PlatformService::Alerts, [](std::vector<std::shared_ptr<UIAlertView>>& alerts) { alerts.clear(); });
+    using Shown = qv::ShownOverlays<UIAlertView>;
+    return qv::PlatformContext::shared().service<Shown>(qv::PlatformService::Alerts, &Shown::reset).list();
 }
 
 std::shared_ptr<UILabel> makeLabel(const std::shared_ptr<UIFont>& font)

@@ -25,9 +25,8 @@ TEST(PlatformStopTest, AHostExitEndsEveryServiceAndALaterUseStartsAfresh)
         device.runUntilIdle();
         UIAlertView::initWithTitle("Saving", "", {}, std::string("OK"))->show();
         qv::RunLoop::main().addTimer(60, 0, [] {});
-        qv::WorkerPool::shared().async([&handedBack] {
-            qv::RunLoop::main().post([&handedBack] { handedBack = true; });
-        });
+        qv::WorkerPool::shared().async(
+            [&handedBack] { qv::RunLoop::main().post([&handedBack] { handedBack = true; }); });
     }
     ASSERT_TRUE(UIAlertView::visibleAlert());
     ASSERT_TRUE(context.isRunning(qv::PlatformService::Windows));
