@@ -227,12 +227,11 @@ int main(int argc, char** argv)
     // The console table may leave a colour reset without a line end; summary lines start on a fresh line.
     std::printf("\n");
     for (double level : kLevels)
-        reporter.printCompare(
-            "gauss_blur_" + levelName(level), "opencv", qv::bench::oursConvolutionThreads(), peer::threads());
+        reporter.printCompare("gauss_blur_" + levelName(level), "opencv", qv::bench::oursThreads(), peer::threads());
     for (double sigma : kEngineSigmas) {
         const std::string name = "engine_blur_" + std::to_string(int(sigma));
         const Reduction reduction = reductionFor(sigma);
-        reporter.printCompare(name, "opencv", qv::bench::oursEngineThreads(), peer::threads(),
+        reporter.printCompare(name, "opencv", qv::bench::oursThreads(), peer::threads(),
             "same_steps_reduced_" + std::to_string(reduction.factor) + "x");
         const std::string accuracy = name + "_accuracy/ours";
         if (auto max = reporter.counter(accuracy, "max")) {

@@ -498,12 +498,11 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\n");
-    const int engine = qv::bench::oursEngineThreads();
-    const int pool = int(qv::WorkerPool::shared().threadCount());
+    const int pool = qv::bench::oursThreads();
     const int peerThreads = peer::threads();
-    for (const Line& line : std::vector<Line> { { "e2e_open", pool }, { "e2e_frame", 1 }, { "e2e_filter", engine },
-             { "e2e_ok", engine }, { "e2e_blur", qv::bench::oursConvolutionThreads() }, { "e2e_rotate", engine },
-             { "e2e_tonecurve", engine }, { "e2e_text", pool }, { "e2e_draw", pool } })
+    for (const Line& line : std::vector<Line> { { "e2e_open", pool }, { "e2e_frame", 1 }, { "e2e_filter", pool },
+             { "e2e_ok", pool }, { "e2e_blur", pool }, { "e2e_rotate", pool }, { "e2e_tonecurve", pool },
+             { "e2e_text", pool }, { "e2e_draw", pool } })
         reporter.printCompare(line.name, "opencv", line.oursThreads, peerThreads);
     // TurboJPEG encodes on the calling thread.
     reporter.printCompare("e2e_done", "turbojpeg", pool, 1);

@@ -230,7 +230,7 @@ int main(int argc, char** argv)
     // The console table may leave a colour reset without a line end; summary lines start on a fresh line.
     std::printf("\n");
     for (const auto& op : ops)
-        reporter.printCompare(op.name, "libvips", qv::bench::oursEngineThreads(), vips_concurrency_get());
+        reporter.printCompare(op.name, "libvips", qv::bench::oursThreads(), vips_concurrency_get());
     for (const char* effect : effects) {
         const double ms = reporter.median(std::string("preview_") + effect + "/ours");
         if (ms > 0)

@@ -2,11 +2,10 @@
 
 namespace qv::bench {
 
-// The threads our side runs on, as the product sizes its pools today; these go into every compare line.
-// The filter engine's render pool, the calling thread included.
-int oursEngineThreads();
-// The integer convolution's threads (the blur tool's helper); the engine's count when it has no pool of its own.
-int oursConvolutionThreads();
+// The threads our side runs on; these go into every compare line. Every parallel render, the convolution and the
+// background work of the editor share the process's one worker pool: the threads one parallel-for spreads over,
+// the calling thread included.
+int oursThreads();
 // QV_THREADS as the environment sets it; 0 when unset or not a positive number.
 int requestedThreads();
 

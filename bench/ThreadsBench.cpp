@@ -1,6 +1,6 @@
 // How one filter and the blur scale with the thread count, ours next to OpenCV's. bench/run starts this once per
-// count with QV_THREADS and OMP_NUM_THREADS set to it; OpenCV is set to the same count. Where our side cannot be
-// sized yet, its line says so and shows the threads it really used.
+// count with QV_THREADS set to it; OpenCV is set to the same count. Should our pool not take the count, the line
+// says so and shows the threads it really used.
 
 #include "bench/ConvolutionRuns.h"
 #include "bench/OpenCVPeers.h"
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
 {
     const int requested = qv::bench::requestedThreads();
     if (requested == 0) {
-        std::fprintf(stderr, "bench_threads: set QV_THREADS (and OMP_NUM_THREADS) to the thread count to measure\n");
+        std::fprintf(stderr, "bench_threads: set QV_THREADS to the thread count to measure\n");
         return 2;
     }
     cv::setNumThreads(requested);
@@ -98,9 +98,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\n");
-    auto note = [&](int ours) { return ours == requested ? std::string() : "ours_not_sizable_yet_asked_" + n; };
-    const int engine = qv::bench::oursEngineThreads(), convolution = qv::bench::oursConvolutionThreads();
-    reporter.printCompare("threads_filter_" + n, "opencv", engine, peer::threads(), note(engine));
-    reporter.printCompare("threads_blur_" + n, "opencv", convolution, peer::threads(), note(convolution));
+    auto note = [&](int ours) { return ours == requested ? std::string() : "ours_not_sized_as_asked_" + n; };
+    const int ours = qv::bench::oursThreads();
+    reporter.printCompare("threads_filter_" + n, "opencv", ours, peer::threads(), note(ours));
+    reporter.printCompare("threads_blur_" + n, "opencv", ours, peer::threads(), note(ours));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/WorkerPool.h"
 
+#include "platform/foundation/CpuBudget.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/PlatformContext.h"
 
@@ -18,13 +19,14 @@ thread_local bool t_isWorker = false;
 WorkerPool& WorkerPool::shared()
 {
     // Not reset between tests: its threads stay up.
-    return PlatformContext::shared().service<WorkerPool>(PlatformService::WorkerPool, nullptr,
-        [] { return std::make_shared<WorkerPool>(std::max(2u, std::thread::hardware_concurrency())); });
+    return PlatformContext::shared().service<WorkerPool>(
+        PlatformService::WorkerPool, nullptr, [] { return std::make_shared<WorkerPool>(computeThreadBudget()); });
 }
 
-WorkerPool::WorkerPool(unsigned threadCount)
+WorkerPool::WorkerPool(unsigned concurrency)
+    : m_concurrency(std::max(1u, concurrency))
 {
-    threadCount = std::max(1u, threadCount);
+    const unsigned threadCount = std::max(2u, m_concurrency);
     m_threads.reserve(threadCount);
     for (unsigned i = 0; i < threadCount; ++i)
         m_threads.emplace_back([this] { workerLoop(); });
@@ -50,6 +52,21 @@ void WorkerPool::async(std::function<void()> task)
         m_tasks.push_back(std::move(task));
     }
     m_wakeWorkers.notify_one();
+}
+
+void WorkerPool::helpAhead(const std::function<void()>& task, uint64_t copies)
+{
+    if (!task || copies == 0)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        for (uint64_t i = 0; i < copies; ++i)
+            m_tasks.push_front(task);
+    }
+    if (copies == 1)
+        m_wakeWorkers.notify_one();
+    else
+        m_wakeWorkers.notify_all();
 }
 
 void WorkerPool::waitUntilIdle()
@@ -104,7 +121,7 @@ void parallelForChunks(int64_t begin, int64_t end, int64_t grain, const std::fun
     const auto length = static_cast<uint64_t>(end) - static_cast<uint64_t>(begin);
     const uint64_t chunks = length / static_cast<uint64_t>(grain) + (length % static_cast<uint64_t>(grain) ? 1 : 0);
     auto& pool = WorkerPool::shared();
-    if (chunks <= 1 || WorkerPool::isWorkerThread() || pool.threadCount() < 2) {
+    if (chunks <= 1 || pool.concurrency() < 2) {
         for (int64_t lo = begin; lo < end;) {
             int64_t hi = end - lo > grain ? lo + grain : end;
             body(lo, hi);
@@ -161,9 +178,8 @@ void parallelForChunks(int64_t begin, int64_t end, int64_t grain, const std::fun
                 s.done.notify_all();
         }
     };
-    const uint64_t helpers = std::min<uint64_t>(pool.threadCount(), chunks - 1);
-    for (uint64_t i = 0; i < helpers; ++i)
-        pool.async([state, work] { work(*state); });
+    const uint64_t helpers = std::min<uint64_t>(pool.concurrency() - 1, chunks - 1);
+    pool.helpAhead([state, work] { work(*state); }, helpers);
     work(*state);
     std::unique_lock lock(state->mutex);
     state->done.wait(lock, [&] { return state->finished == state->chunks; });

@@ -11,13 +11,18 @@
 
 namespace qv {
 
-// The global concurrent queue: a fixed pool of worker threads (one per hardware thread) running tasks in the order
-// they were submitted. A task must not throw; one that does is logged and dropped.
+// The process's one compute pool: the global concurrent queue and every parallel-for run on it. Its threads run
+// tasks in the order they were submitted. A task must not throw; one that does is logged and dropped. Blocking work
+// (downloads, queries of other processes, file saves) belongs on threads of its own, never here: a blocked worker
+// is a core lost to every render.
 class WorkerPool {
 public:
+    // Sized from the process's CPU budget (affinity, cgroup quota, QV_THREADS).
     static WorkerPool& shared();
 
-    explicit WorkerPool(unsigned threadCount);
+    // `concurrency` threads at most work on one parallel-for, the calling thread included; the pool keeps at least
+    // two threads so that one long task never holds up every other.
+    explicit WorkerPool(unsigned concurrency);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -28,11 +33,17 @@ public:
     void waitUntilIdle();
     bool isIdle() const;
     unsigned threadCount() const { return static_cast<unsigned>(m_threads.size()); }
+    // The threads one parallel-for spreads over, the caller's included.
+    unsigned concurrency() const { return m_concurrency; }
 
     // True on a thread of any pool.
     static bool isWorkerThread();
 
 private:
+    friend void parallelForChunks(
+        int64_t begin, int64_t end, int64_t grain, const std::function<void(int64_t, int64_t)>& body);
+    // Queues `copies` runs of the task ahead of waiting tasks: they help finish work already begun.
+    void helpAhead(const std::function<void()>& task, uint64_t copies);
     void workerLoop();
 
     mutable std::mutex m_mutex;
@@ -41,13 +52,15 @@ private:
     std::deque<std::function<void()>> m_tasks;
     std::vector<std::thread> m_threads;
     size_t m_running { 0 };
+    unsigned m_concurrency { 1 };
     bool m_stopping { false };
 };
 
-// Runs body(lo, hi) over [begin, end) cut into chunks of `grain` indices, on the shared pool with the calling thread
-// helping, and returns when all chunks are done. Runs inline on a worker thread (a nested call never waits for the
-// pool it is running on) or when there is a single chunk. When a chunk throws, the chunks not yet begun are skipped
-// and, once none is running any more, the first exception is thrown to the caller.
+// Runs body(lo, hi) over [begin, end) cut into chunks of `grain` indices on the shared pool and returns when all
+// chunks are done. The calling thread works through the chunks itself while pool threads join as they come free,
+// so a call from a worker (nested or not) uses the same threads and never waits for a task queued behind it; it
+// only waits for chunks other threads are running. When a chunk throws, the chunks not yet begun are skipped and,
+// once none is running any more, the first exception is thrown to the caller.
 void parallelForChunks(int64_t begin, int64_t end, int64_t grain, const std::function<void(int64_t, int64_t)>& body);
 
 // The same with either a chunk body fn(lo, hi) or a per-index body fn(i).

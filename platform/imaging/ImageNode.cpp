@@ -1,13 +1,9 @@
 #include "platform/imaging/ImageNode.h"
 
-#include <atomic>
+#include "platform/foundation/WorkerPool.h"
+
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 namespace qv {
 
@@ -119,126 +115,7 @@ void clearOutside(float* buffer, const IntRect& region, const IntRect& keep)
     }
 }
 
-namespace {
-
-// The render threads. The caller always works through the items itself and helpers join as they wake, so a render
-// never waits for a thread the system has not scheduled yet (on a busy machine a team barrier would), and a call
-// from a render thread, nested or not, cannot deadlock.
-class RenderPool {
-public:
-    static RenderPool& shared()
-    {
-        static RenderPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
-        return pool;
-    }
-
-    explicit RenderPool(unsigned helpers)
-    {
-        for (unsigned i = 0; i < helpers; ++i)
-            m_threads.emplace_back([this] { helperLoop(); });
-    }
-    ~RenderPool()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        for (auto& t : m_threads)
-            t.join();
-    }
-
-    int threadCount() const { return int(m_threads.size()) + 1; }
-
-    void run(int count, const std::function<void(int)>& body)
-    {
-        auto job = std::make_shared<Job>();
-        job->count = count;
-        job->body = &body;
-        const int helpers = std::min(int(m_threads.size()), count - 1);
-        if (helpers > 0) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_jobs.push_back(job);
-            }
-            for (int i = 0; i < helpers; ++i)
-                m_wake.notify_one();
-        }
-        job->work();
-        if (helpers > 0) {
-            std::lock_guard lock(m_mutex);
-            std::erase(m_jobs, job);
-        }
-        std::unique_lock lock(job->mutex);
-        job->done.wait(lock, [&] { return job->finished == job->count; });
-        // Every item has finished, so the body is no longer in use: the first failure goes to the caller.
-        if (job->failure)
-            std::rethrow_exception(job->failure);
-    }
-
-private:
-    struct Job {
-        std::atomic<int> next { 0 };
-        int count { 0 };
-        // Touched only while an item is held; the caller waits for every item, so it is alive then.
-        const std::function<void(int)>* body { nullptr };
-        std::mutex mutex;
-        std::condition_variable done;
-        int finished { 0 };
-        // The first exception an item threw (memory running out, say); the rest of the items are skipped.
-        std::exception_ptr failure;
-        std::atomic<bool> failed { false };
-
-        void work()
-        {
-            for (;;) {
-                int index = next.fetch_add(1);
-                if (index >= count)
-                    return;
-                std::exception_ptr thrown;
-                if (!failed.load(std::memory_order_relaxed)) {
-                    try {
-                        (*body)(index);
-                    } catch (...) {
-                        thrown = std::current_exception();
-                    }
-                }
-                std::lock_guard lock(mutex);
-                if (thrown && !failure) {
-                    failure = thrown;
-                    failed = true;
-                }
-                if (++finished == count)
-                    done.notify_all();
-            }
-        }
-    };
-
-    void helperLoop()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
-            if (m_stopping)
-                return;
-            auto job = m_jobs.front();
-            lock.unlock();
-            job->work();
-            lock.lock();
-            std::erase(m_jobs, job);
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::shared_ptr<Job>> m_jobs;
-    std::vector<std::thread> m_threads;
-    bool m_stopping { false };
-};
-
-} // namespace
-
-int imagingThreadCount() { return RenderPool::shared().threadCount(); }
+int imagingThreadCount() { return int(WorkerPool::shared().concurrency()); }
 
 void imagingParallelFor(int count, const std::function<void(int)>& body)
 {
@@ -248,7 +125,7 @@ void imagingParallelFor(int count, const std::function<void(int)>& body)
         body(0);
         return;
     }
-    RenderPool::shared().run(count, body);
+    parallelFor(0, count, 1, [&body](int64_t index) { body(int(index)); });
 }
 
 } // namespace qv

@@ -70,7 +70,8 @@ private:
 std::vector<float> renderRegion(const ImageNode& node, const IntRect& region);
 // Zeroes the buffer rows/columns of `region` that lie outside `keep`.
 void clearOutside(float* buffer, const IntRect& region, const IntRect& keep);
-// Runs body(i) for i in 0..count-1 over every core, the calling thread included; returns when all are done.
+// Runs body(i) for i in 0..count-1 on the process's worker pool, the calling thread included; returns when all are
+// done.
 void imagingParallelFor(int count, const std::function<void(int)>& body);
 // The threads imagingParallelFor spreads over, the caller's included.
 int imagingThreadCount();

@@ -212,8 +212,7 @@ template<class Acc> vImage_Error run(const Job& job, bool tiled)
     const size_t strips = (job.width + kStripPixels - 1) / kStripPixels;
     const size_t blocks = (job.height + kBlockRows - 1) / kBlockRows;
     const size_t tiles = strips * blocks;
-    // A few runs of tiles per thread, so a thread that got late or slow tiles does not hold the others up. The
-    // image engine's threads take them: they serve callers on worker threads too.
+    // A few runs of tiles per thread, so a thread that got late or slow tiles does not hold the others up.
     const size_t runs = tiled ? std::min(tiles, size_t(qv::imagingThreadCount()) * 4) : 1;
     const size_t perRun = (tiles + runs - 1) / runs;
     // Segments are only assembled when the kernel reaches sideways; rows above and below are plain pointers.
