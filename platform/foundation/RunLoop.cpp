@@ -359,15 +359,18 @@ void RunLoop::runUntilIdle()
 
 void RunLoop::runUntilSettled()
 {
+    auto poolsIdle = [] { return WorkerPool::shared().isIdle() && WorkerPool::blocking().isIdle(); };
     for (int round = 0; round < 1000; ++round) {
+        // Compute tasks hand saves to the blocking threads, and those answer on this loop.
         WorkerPool::shared().waitUntilIdle();
+        WorkerPool::blocking().waitUntilIdle();
         bool pending;
         {
             std::lock_guard lock(m_mutex);
             pending
                 = !m_posted.empty() || (!m_timerQueue.empty() && m_timerQueue.begin()->first.first <= m_clock->now());
         }
-        if (!pending && WorkerPool::shared().isIdle())
+        if (!pending && poolsIdle())
             return;
         runUntilIdle();
     }

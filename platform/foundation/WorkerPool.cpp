@@ -23,6 +23,12 @@ WorkerPool& WorkerPool::shared()
         PlatformService::WorkerPool, nullptr, [] { return std::make_shared<WorkerPool>(computeThreadBudget()); });
 }
 
+WorkerPool& WorkerPool::blocking()
+{
+    static WorkerPool* pool = new WorkerPool(2);
+    return *pool;
+}
+
 WorkerPool::WorkerPool(unsigned concurrency)
     : m_concurrency(std::max(1u, concurrency))
 {

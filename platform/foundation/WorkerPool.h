@@ -19,6 +19,9 @@ class WorkerPool {
 public:
     // Sized from the process's CPU budget (affinity, cgroup quota, QV_THREADS).
     static WorkerPool& shared();
+    // A few threads for work that waits (file saves with their syncs, database writes), apart from the compute
+    // pool so that a wait never holds a core's worth of renders up.
+    static WorkerPool& blocking();
 
     // `concurrency` threads at most work on one parallel-for, the calling thread included; the pool keeps at least
     // two threads so that one long task never holds up every other.

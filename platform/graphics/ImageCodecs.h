@@ -25,6 +25,8 @@ struct ImageInfo {
     ImageFileType type { ImageFileType::Unknown };
     size_t width { 0 };
     size_t height { 0 };
+    // As in DecodedImage.
+    int exifOrientation { 1 };
 };
 // The type and stored pixel size, from the header alone: nothing is decoded or allocated. Nothing when the header
 // cannot be read. Callers compare the size with the image budget (imageSizeIsSane) to refuse before decoding.

@@ -255,7 +255,8 @@ std::optional<ImageInfo> readJPEGInfo(std::span<const uint8_t> data)
         Decompressor decompressor;
         if (!decompressor.readHeader(data))
             return std::nullopt;
-        return ImageInfo { ImageFileType::JPEG, decompressor.info().image_width, decompressor.info().image_height };
+        return ImageInfo { ImageFileType::JPEG, decompressor.info().image_width, decompressor.info().image_height,
+            exifOrientation(decompressor.info()) };
     } catch (...) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/services/PhotoLibrary.h"
@@ -76,25 +77,34 @@ void answerWrite(const PendingToken& pending, ALAssetsLibraryWriteImageCompletio
 
 using EncodeBlock = std::function<std::optional<std::vector<uint8_t>>()>;
 
-// Encodes and stores on the global queue, then answers.
+// Encodes on the global queue (computation), then stores on the blocking threads (file syncs and the database
+// wait there, not on the compute pool), then answers. `ownEncoding`: the bytes come from our encoder, so only
+// their header is read; bytes from elsewhere are decoded whole as a check.
 void storeInBackground(const PendingToken& pending, std::shared_ptr<qv::PhotoLibrary> library,
-    ALAssetsLibraryWriteImageCompletionBlock completion, EncodeBlock encode)
+    ALAssetsLibraryWriteImageCompletionBlock completion, EncodeBlock encode, bool ownEncoding)
 {
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-        [pending, library = std::move(library), completion = std::move(completion), encode = std::move(encode)] {
-            std::string url;
-            std::shared_ptr<NSError> failure;
-            if (auto bytes = encode()) {
-                qv::PhotoLibraryStatus status;
-                if (auto asset = library->addImageData(*bytes, &status))
-                    url = asset->url();
-                else
-                    failure = qv::assetsLibraryError(writeErrorCode(status), qv::describe(status));
-            } else {
-                failure
-                    = qv::assetsLibraryError(ALAssetsLibraryWriteDataEncodingError, "The image could not be encoded");
+        [pending, library = std::move(library), completion = std::move(completion), encode = std::move(encode),
+            ownEncoding]() mutable {
+            auto bytes = std::make_shared<std::optional<std::vector<uint8_t>>>(encode());
+            if (!*bytes) {
+                answerWrite(pending, completion, {},
+                    qv::assetsLibraryError(ALAssetsLibraryWriteDataEncodingError, "The image could not be encoded"));
+                return;
             }
-            answerWrite(pending, completion, std::move(url), std::move(failure));
+            qv::WorkerPool::blocking().async(
+                [pending, library = std::move(library), completion = std::move(completion), bytes, ownEncoding] {
+                    std::string url;
+                    std::shared_ptr<NSError> failure;
+                    qv::PhotoLibraryStatus status;
+                    auto asset = ownEncoding ? library->addEncodedImage(**bytes, &status)
+                                             : library->addImageData(**bytes, &status);
+                    if (asset)
+                        url = asset->url();
+                    else
+                        failure = qv::assetsLibraryError(writeErrorCode(status), qv::describe(status));
+                    answerWrite(pending, completion, std::move(url), std::move(failure));
+                });
         });
 }
 
@@ -166,8 +176,9 @@ void ALAssetsLibrary::writeImageToSavedPhotosAlbum(
         return;
     }
     const int exif = qv::exifFromOrientation(static_cast<UIImageOrientation>(orientation));
-    storeInBackground(pending, std::move(library), std::move(completion),
-        [image, exif] { return qv::encodeJPEG(*image, kSavedPhotoJPEGQuality, exif); });
+    storeInBackground(
+        pending, std::move(library), std::move(completion),
+        [image, exif] { return qv::encodeJPEG(*image, kSavedPhotoJPEGQuality, exif); }, true);
 }
 
 void ALAssetsLibrary::writeImageDataToSavedPhotosAlbum(
@@ -181,8 +192,9 @@ void ALAssetsLibrary::writeImageDataToSavedPhotosAlbum(
         return;
     }
     auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(data));
-    storeInBackground(pending, std::move(library), std::move(completion),
-        [bytes] { return std::optional<std::vector<uint8_t>>(std::move(*bytes)); });
+    storeInBackground(
+        pending, std::move(library), std::move(completion),
+        [bytes] { return std::optional<std::vector<uint8_t>>(std::move(*bytes)); }, false);
 }
 
 void ALAssetsLibrary::enumerateGroupsWithTypes(uint32_t types,

@@ -428,22 +428,39 @@ PhotoLibrary::~PhotoLibrary() = default;
 
 std::optional<PhotoAsset> PhotoLibrary::addImageData(std::span<const uint8_t> bytes, PhotoLibraryStatus* status)
 {
+    return addChecked(bytes, true, status);
+}
+
+std::optional<PhotoAsset> PhotoLibrary::addEncodedImage(std::span<const uint8_t> bytes, PhotoLibraryStatus* status)
+{
+    return addChecked(bytes, false, status);
+}
+
+std::optional<PhotoAsset> PhotoLibrary::addChecked(
+    std::span<const uint8_t> bytes, bool decodeWhole, PhotoLibraryStatus* status)
+{
     setStatus(status, PhotoLibraryStatus::InvalidData);
     const ImageFileType type = sniffImageType(bytes);
     if (type == ImageFileType::Unknown || bytes.size() > kMaxFileBytes)
         return std::nullopt;
-    if (const auto info = readImageInfo(bytes); info && !imageSizeIsSane(info->width, info->height)) {
+    auto info = readImageInfo(bytes);
+    if (info && !imageSizeIsSane(info->width, info->height)) {
         setStatus(status, PhotoLibraryStatus::TooLarge);
         return std::nullopt;
     }
-    const auto decoded = decodeImage(bytes);
-    if (!decoded || !decoded->image)
+    if (decodeWhole) {
+        const auto decoded = decodeImage(bytes);
+        if (!decoded || !decoded->image)
+            return std::nullopt;
+        info = ImageInfo { type, decoded->image->width(), decoded->image->height(), decoded->exifOrientation };
+    }
+    if (!info)
         return std::nullopt;
     PhotoAsset asset;
     asset.uuid = makeUUIDString();
-    asset.pixelWidth = int64_t(decoded->image->width());
-    asset.pixelHeight = int64_t(decoded->image->height());
-    asset.orientation = static_cast<int>(orientationFromExif(decoded->exifOrientation));
+    asset.pixelWidth = int64_t(info->width);
+    asset.pixelHeight = int64_t(info->height);
+    asset.orientation = static_cast<int>(orientationFromExif(info->exifOrientation));
     asset.creationDate = now();
     const char* extension = type == ImageFileType::JPEG ? "JPG" : "PNG";
 

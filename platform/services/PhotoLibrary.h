@@ -89,6 +89,9 @@ public:
     // Stores encoded JPEG or PNG bytes as they are (a JPEG's EXIF orientation becomes the asset's orientation)
     // and adds the asset to the saved photos. An image over the budget is refused (TooLarge) before it is decoded.
     std::optional<PhotoAsset> addImageData(std::span<const uint8_t> bytes, PhotoLibraryStatus* status = nullptr);
+    // The same for bytes the device's own encoder has just written: its header is read for the size and
+    // orientation, and the rest is not decoded again.
+    std::optional<PhotoAsset> addEncodedImage(std::span<const uint8_t> bytes, PhotoLibraryStatus* status = nullptr);
     // A file of the host machine (the `library import` command), checked like addImageData.
     std::optional<PhotoAsset> importFile(const std::string& realPath, PhotoLibraryStatus* status = nullptr);
 
@@ -116,6 +119,7 @@ public:
 private:
     struct Connection;
     PhotoLibrary(std::unique_ptr<Connection> connection, std::string databasePath, std::string mediaFolder);
+    std::optional<PhotoAsset> addChecked(std::span<const uint8_t> bytes, bool decodeWhole, PhotoLibraryStatus* status);
     std::optional<PhotoAsset> assetWhere(const char* condition, const std::string& parameter) const;
     std::vector<PhotoAsset> assetsWhere(const char* sql, const std::vector<std::string>& parameters) const;
 

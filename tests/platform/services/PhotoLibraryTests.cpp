@@ -50,6 +50,27 @@ TEST_F(PhotoLibraryTest, ImagesBecomeNumberedFilesWithTheirSizeOrientationAndURL
     EXPECT_EQ(library->assets().size(), 2u);
 }
 
+TEST_F(PhotoLibraryTest, OwnEncodingsTakeSizeAndOrientationFromTheHeaderAsAWholeDecodeWould)
+{
+    auto library = open();
+    ASSERT_TRUE(library);
+    const std::vector<std::vector<uint8_t>> files = { testJPEG(6, 4), testJPEG(8, 2, 6), testJPEG(5, 7, 8) };
+    for (const auto& bytes : files) {
+        auto checked = library->addImageData(bytes);
+        auto fromHeader = library->addEncodedImage(bytes);
+        ASSERT_TRUE(checked && fromHeader);
+        EXPECT_EQ(fromHeader->pixelWidth, checked->pixelWidth);
+        EXPECT_EQ(fromHeader->pixelHeight, checked->pixelHeight);
+        EXPECT_EQ(fromHeader->orientation, checked->orientation);
+        EXPECT_EQ(bytesAt(fromHeader->file), bytes);
+    }
+    // Bytes without a readable header are still refused, and an oversized header before anything is stored.
+    PhotoLibraryStatus status;
+    EXPECT_FALSE(library->addEncodedImage(std::vector<uint8_t> { 0xff, 0xd8, 0xff }, &status));
+    EXPECT_EQ(status, PhotoLibraryStatus::InvalidData);
+    EXPECT_EQ(library->assets().size(), 2 * files.size());
+}
+
 TEST_F(PhotoLibraryTest, InvalidDataIsRefusedAndLeavesNoTrace)
 {
     auto library = open();
