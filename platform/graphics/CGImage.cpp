@@ -1,9 +1,11 @@
 #include "platform/graphics/CGImage.h"
 
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/PixelRows.h"
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -210,6 +212,58 @@ std::shared_ptr<const std::vector<uint8_t>> CGImage::premultipliedBGRA() const
         }))
         return nullptr;
     return m_bgra;
+}
+
+std::shared_ptr<const CGImage::Reduced> CGImage::reducedBGRA(unsigned factor) const
+{
+    if (isMask() || factor < 2)
+        return nullptr;
+    std::lock_guard lock(m_reducedMutex);
+    if (m_reduced && m_reduced->factor == factor)
+        return m_reduced;
+    try {
+        const size_t w = width(), h = height(), f = factor;
+        auto reduced = std::make_shared<Reduced>();
+        reduced->width = (w + f - 1) / f;
+        reduced->height = (h + f - 1) / f;
+        reduced->factor = factor;
+        reduced->pixels.resize(reduced->width * reduced->height * 4);
+        const bool direct = m_format == qv::PixelFormat::BGRA;
+        qv::parallelFor(0, int64_t(reduced->height), 8, [&](int64_t lo, int64_t hi) {
+            std::vector<uint32_t> sums(reduced->width * 4);
+            std::vector<uint8_t> converted(direct ? 0 : w * 4);
+            for (int64_t outY = lo; outY < hi; ++outY) {
+                std::fill(sums.begin(), sums.end(), 0);
+                const size_t top = size_t(outY) * f, bottom = std::min(h, top + f);
+                for (size_t y = top; y < bottom; ++y) {
+                    const uint8_t* line = row(y);
+                    if (!direct) {
+                        qv::rowToBGRA(line, converted.data(), w, m_format);
+                        line = converted.data();
+                    }
+                    for (size_t outX = 0, x = 0; outX < reduced->width; ++outX) {
+                        uint32_t* sum = sums.data() + outX * 4;
+                        for (const size_t end = std::min(w, x + f); x < end; ++x)
+                            for (int c = 0; c < 4; ++c)
+                                sum[c] += line[x * 4 + c];
+                    }
+                }
+                uint8_t* out = reduced->pixels.data() + size_t(outY) * reduced->width * 4;
+                const size_t rows = bottom - top;
+                for (size_t outX = 0; outX < reduced->width; ++outX) {
+                    // Never zero: every box starts inside the picture.
+                    const uint32_t count
+                        = std::max<uint32_t>(1, uint32_t(rows * (std::min(w, (outX + 1) * f) - outX * f)));
+                    for (int c = 0; c < 4; ++c)
+                        out[outX * 4 + c] = uint8_t((sums[outX * 4 + c] + count / 2) / count);
+                }
+            }
+        });
+        m_reduced = std::move(reduced);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return m_reduced;
 }
 
 size_t CGImage::coverageStride() const { return size_t(cairo_format_stride_for_width(CAIRO_FORMAT_A8, int(width()))); }

@@ -127,6 +127,18 @@ public:
     // once and cached. For a mask image: its coverage (0 where the mask blocks) in the alpha channel.
     std::shared_ptr<const std::vector<uint8_t>> premultipliedBGRA() const;
 
+    // The picture as premultipliedBGRA gives it, each side shrunk by `factor` (2 or more): every pixel the box
+    // average of the factor x factor pixels it covers, fewer at the right and bottom edges. Made from the pixels as
+    // they are stored, so the full-size conversion is not needed. The last one made is kept while the image lives,
+    // so a picture on screen is reduced once, not every frame. Nullptr for a mask or a factor below 2.
+    struct Reduced {
+        std::vector<uint8_t> pixels; // tightly packed, 4 x width a row
+        size_t width { 0 };
+        size_t height { 0 };
+        unsigned factor { 1 };
+    };
+    std::shared_ptr<const Reduced> reducedBGRA(unsigned factor) const;
+
     // Coverage when used as a mask, one byte per pixel, rows `coverageStride()` apart (cairo's A8): an image mask
     // gives 255 where it lets through; a grey image its grey value (white shows); any other image its alpha.
     std::shared_ptr<const std::vector<uint8_t>> coverage() const;
@@ -145,6 +157,8 @@ private:
     mutable std::shared_ptr<const std::vector<uint8_t>> m_bgra;
     mutable std::once_flag m_coverageOnce;
     mutable std::shared_ptr<const std::vector<uint8_t>> m_coverage;
+    mutable std::mutex m_reducedMutex;
+    mutable std::shared_ptr<const Reduced> m_reduced;
 };
 
 using CGImageRef = std::shared_ptr<CGImage>;

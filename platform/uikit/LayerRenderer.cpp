@@ -124,7 +124,9 @@ CGRect gravityRect(CAContentsGravity gravity, CGSize content, CGRect bounds)
     }
 }
 
-void paintSurface(cairo_t* cr, cairo_surface_t* surface, int width, int height, CGRect dest)
+// `width` x `height` of the surface's pixels fill `dest`; a reduced copy passes its source's size over its factor.
+void paintSurface(cairo_t* cr, cairo_surface_t* surface, double width, double height, CGRect dest,
+    cairo_filter_t filter = CAIRO_FILTER_GOOD)
 {
     if (width <= 0 || height <= 0 || dest.size.width <= 0 || dest.size.height <= 0)
         return;
@@ -136,8 +138,47 @@ void paintSurface(cairo_t* cr, cairo_surface_t* surface, int width, int height, 
     cairo_set_source_surface(cr, surface, 0, 0);
     // Pad so that scaled edges do not fade into transparency.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint(cr);
     cairo_restore(cr);
+}
+
+// How much smaller than itself a picture may be made before it is painted into `dest` under the current transform:
+// the largest power of two that still leaves at least a pixel of it for every device pixel (cairo's own filter
+// then shrinks it by less than two), or 1 when it is drawn at half its size or larger.
+unsigned reductionFactor(cairo_t* cr, const CGImage& image, CGRect dest)
+{
+    double wx = dest.size.width, wy = 0, hx = 0, hy = dest.size.height;
+    cairo_user_to_device_distance(cr, &wx, &wy);
+    cairo_user_to_device_distance(cr, &hx, &hy);
+    const double across = std::hypot(wx, wy), down = std::hypot(hx, hy);
+    if (!(across > 0) || !(down > 0))
+        return 1;
+    const double ratio = std::min(double(image.width()) / across, double(image.height()) / down);
+    unsigned factor = 1;
+    while (factor < 64 && ratio >= 2.0 * factor)
+        factor *= 2;
+    return factor;
+}
+
+// Paints a picture much larger than its place on screen from its reduced copy, made once per picture; false when
+// it is not much larger or the copy cannot be made.
+bool paintReduced(cairo_t* cr, const CGImage& image, CGRect dest)
+{
+    const unsigned factor = reductionFactor(cr, image, dest);
+    if (factor < 2)
+        return false;
+    auto reduced = image.reducedBGRA(factor);
+    if (!reduced)
+        return false;
+    CairoPtr<cairo_surface_t> surface(cairo_image_surface_create_for_data(const_cast<uint8_t*>(reduced->pixels.data()),
+        CAIRO_FORMAT_ARGB32, int(reduced->width), int(reduced->height), int(reduced->width * 4)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    // What is left to shrink is less than half: interpolating between the averaged pixels is enough.
+    paintSurface(cr, surface.get(), double(image.width()) / factor, double(image.height()) / factor, dest,
+        CAIRO_FILTER_BILINEAR);
+    return true;
 }
 
 bool toCairoMatrix(const CGAffineTransform& t, cairo_matrix_t& m)
@@ -266,13 +307,14 @@ void CALayer::renderOwnContent(cairo_t* cr) const
             = CGRectMake(bounds.origin.x, bounds.origin.y, w / m_backingStore->scale, h / m_backingStore->scale);
         qv::paintSurface(cr, m_backingStore->surface.get(), w, h, dest);
     } else if (m_contents) {
+        CGFloat scale = m_contentsScale > 0 ? m_contentsScale : 1;
+        CGSize size { m_contents->width() / scale, m_contents->height() / scale };
+        CGRect dest = qv::gravityRect(m_contentsGravity, size, bounds);
+        // Contents overflow the bounds unless the layer masks to them, as on the device.
+        if (qv::paintReduced(cr, *m_contents, dest))
+            return;
         auto image = qv::surfaceForImage(*m_contents);
-        if (image.surface) {
-            CGFloat scale = m_contentsScale > 0 ? m_contentsScale : 1;
-            CGSize size { m_contents->width() / scale, m_contents->height() / scale };
-            CGRect dest = qv::gravityRect(m_contentsGravity, size, bounds);
-            // Contents overflow the bounds unless the layer masks to them, as on the device.
-            qv::paintSurface(cr, image.surface.get(), int(m_contents->width()), int(m_contents->height()), dest);
-        }
+        if (image.surface)
+            qv::paintSurface(cr, image.surface.get(), double(m_contents->width()), double(m_contents->height()), dest);
     }
 }

@@ -251,3 +251,40 @@ TEST(UIColor, GettersAnswerByColourSpace)
     EXPECT_EQ(UIColor::redColor()->colorWithAlphaComponent(0.5)->alpha(), 0.5);
     EXPECT_TRUE(UIColor::blackColor()->isEqual(UIColor::colorWithWhite(0, 1)));
 }
+
+TEST(CGImage, AReducedCopyAveragesEachBoxOfPixelsFromAnyStoredLayout)
+{
+    // A 5 x 3 picture stored as RGBX: red rises along x, green along y, blue is x * y.
+    std::vector<uint8_t> rgbx;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            rgbx.insert(rgbx.end(), { uint8_t(x * 50), uint8_t(y * 100), uint8_t(x * y * 10), 0 });
+    auto image = CGImage::createWithPixels(5, 3, qv::PixelFormat::RGBX, 20, rgbx);
+    ASSERT_TRUE(image);
+    auto reduced = image->reducedBGRA(2);
+    ASSERT_TRUE(reduced);
+    ASSERT_EQ(reduced->width, 3u);
+    ASSERT_EQ(reduced->height, 2u);
+    // Bytes B, G, R, A; the last column and row average the pixels that are there.
+    const struct {
+        size_t x, y;
+        std::array<int, 4> bgra;
+    } cases[] = {
+        { 0, 0, { 3, 50, 25, 255 } }, // (0 + 0 + 0 + 10) / 4 rounds to 3
+        { 1, 0, { 13, 50, 125, 255 } }, // (0 + 0 + 20 + 30) / 4
+        { 2, 0, { 20, 50, 200, 255 } }, // one column: (0 + 40) / 2
+        { 0, 1, { 10, 200, 25, 255 } }, // one row: (0 + 20) / 2
+        { 2, 1, { 80, 200, 200, 255 } }, // one pixel
+    };
+    for (const auto& c : cases) {
+        const uint8_t* p = reduced->pixels.data() + (c.y * reduced->width + c.x) * 4;
+        EXPECT_EQ((std::array<int, 4> { p[0], p[1], p[2], p[3] }), c.bgra) << c.x << "," << c.y;
+    }
+    // The copy is kept for the picture's life, and a factor below 2 or a mask gives none.
+    EXPECT_EQ(image->reducedBGRA(2), reduced);
+    EXPECT_FALSE(image->reducedBGRA(1));
+    auto mask
+        = CGImageMaskCreate(5, 3, 8, 8, 5, CGDataProviderCreateWithData(std::vector<uint8_t>(15, 0)), nullptr, true);
+    ASSERT_TRUE(mask);
+    EXPECT_FALSE(mask->reducedBGRA(2));
+}

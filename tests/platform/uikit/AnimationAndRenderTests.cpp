@@ -7,6 +7,7 @@
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/LayerRenderer.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 
 #include "support/SyntheticImages.h"
@@ -240,6 +241,74 @@ TEST_F(UIKitTest, RenderClipsCornersDrawsBorderOverContentAndGroupsAlpha)
     drawn->setNeedsDisplay();
     Screen third(*window, 320, 240);
     EXPECT_EQ(drawn->draws, 2);
+}
+
+TEST_F(UIKitTest, APictureFarLargerThanItsPlaceIsDrawnFromAReducedCopyCloseToTheFullSizeDrawing)
+{
+    // A photo with fine grain over a smooth scene, so that the reduction has detail to lose.
+    auto photo = testimages::make(1600, 1200, [](size_t x, size_t y) {
+        auto colour = testimages::meadowScene(double(x) / 1600, double(y) / 1200);
+        const int grain = int((x * 7 + y * 13) % 9) - 4;
+        for (int c = 0; c < 3; ++c)
+            colour[size_t(c)] = std::clamp(colour[size_t(c)] + grain * 3, 0, 255);
+        return colour;
+    });
+    const CGImageRef picture = photo->CGImage();
+    auto full = picture->premultipliedBGRA();
+    qv::CairoPtr<cairo_surface_t> fullSurface(cairo_image_surface_create_for_data(
+        const_cast<uint8_t*>(full->data()), CAIRO_FORMAT_ARGB32, 1600, 1200, 1600 * 4));
+    window->setBackgroundColor(UIColor::blackColor());
+    // Differences in 8-bit levels over every channel: the box average and the interpolation after it soften hard
+    // edges (the sun's rim) a little differently from cairo's filter over the whole picture.
+    const struct {
+        double width, height;
+        double meanDifference;
+        double shareOverFour;
+        bool exact;
+    } cases[] = {
+        { 100, 75, 1, 0.01, false }, // reduced by 8, then shrunk by less than half
+        { 317, 239, 1, 0.01, false }, { 640, 480, 1, 0.01, false }, // reduced by 2
+        { 900, 675, 0, 0, true }, // more than half its size: the whole picture as before
+    };
+    for (const auto& c : cases) {
+        auto view = std::make_shared<UIImageView>(CGRectMake(0, 0, c.width, c.height));
+        view->setImage(photo);
+        window->addSubview(view);
+        const int w = int(std::ceil(c.width)), h = int(std::ceil(c.height));
+        Screen screen(*window, w, h);
+        view->removeFromSuperview();
+        // Cairo's own filter over the whole picture, as every frame did before.
+        qv::CairoPtr<cairo_surface_t> reference(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        qv::CairoPtr<cairo_t> cr(cairo_create(reference.get()));
+        cairo_scale(cr.get(), c.width / 1600, c.height / 1200);
+        cairo_set_source_surface(cr.get(), fullSurface.get(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+        cairo_paint(cr.get());
+        cairo_surface_flush(reference.get());
+        const auto* ref = cairo_image_surface_get_data(reference.get());
+        const int stride = cairo_image_surface_get_stride(reference.get());
+        int most = 0, overFour = 0;
+        double total = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t v = *reinterpret_cast<const uint32_t*>(ref + y * stride + x * 4);
+                const Pixel expected { int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255), int(v >> 24) };
+                const Pixel drawn = screen.at(x, y);
+                for (int difference : { std::abs(drawn.r - expected.r), std::abs(drawn.g - expected.g),
+                         std::abs(drawn.b - expected.b), std::abs(drawn.a - expected.a) }) {
+                    most = std::max(most, difference);
+                    overFour += difference > 4 ? 1 : 0;
+                    total += difference;
+                }
+            }
+        }
+        const double values = double(w) * h * 4, mean = total / values, shareOverFour = overFour / values;
+        EXPECT_LE(mean, c.meanDifference) << c.width << " x " << c.height;
+        EXPECT_LE(shareOverFour, c.shareOverFour) << c.width << " x " << c.height;
+        if (c.exact) {
+            EXPECT_EQ(most, 0) << c.width << " x " << c.height;
+        }
+    }
 }
 
 TEST_F(UIKitTest, RenderShowsPresentationValuesDuringAnAnimation)
