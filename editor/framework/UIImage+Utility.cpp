@@ -1,19 +1,27 @@
 #include "editor/framework/UIImage+Utility.h"
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/vImageConvolution.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 
 namespace {
+
+// Rows in a band of the blur's JPEG round trip (eight block rows): small enough to spread over every thread, large
+// enough that each band's JPEG headers cost nothing.
+constexpr size_t kBlurBandRows = 64;
 
 // C's (int) truncation, defined for every input: NaN reads as 0 and out-of-range values saturate.
 int64_t truncated(CGFloat value)
@@ -98,25 +106,18 @@ CGImageRef greyMaskSource(const CGImageRef& mask)
     return CGBitmapContextCreateImage(context);
 }
 
-// The JPEG round trip's pixels as RGBX; the codec gives RGBX already, anything else is redrawn into it.
-CGImageRef opaqueRGBX(const CGImageRef& image)
-{
-    if (image->pixelFormat() == qv::PixelFormat::RGBX)
-        return image;
-    auto context = CGBitmapContextCreate(
-        nullptr, image->width(), image->height(), 8, 0, CGColorSpaceCreateDeviceRGB(), CGImageAlphaInfo::NoneSkipLast);
-    if (!context)
-        return nullptr;
-    CGContextDrawImage(context, CGRectMake(0, 0, CGFloat(image->width()), CGFloat(image->height())), image);
-    return CGBitmapContextCreateImage(context);
-}
-
 } // namespace
 
 std::shared_ptr<UIImage> decode(const std::shared_ptr<UIImage>& image)
 {
     if (!image)
         return nullptr;
+    // An upright picture at one pixel a point redraws into the same pixels as premultiplied BGRA: take those
+    // straight, sharing them when they are stored so, instead of drawing a full-size copy (and keeping a converted
+    // one on the original).
+    if (image->imageOrientation() == UIImageOrientation::Up && image->scale() == 1 && image->CGImage())
+        if (auto pixels = image->CGImage()->copyAsPremultipliedBGRA())
+            return UIImage::imageWithCGImage(pixels);
     UIGraphicsBeginImageContext(image->size());
     image->drawAtPoint(CGPointMake(0, 0));
     auto redrawn = UIGraphicsGetImageFromCurrentImageContext();
@@ -273,6 +274,36 @@ BlurKernel gaussBlurKernel(CGFloat level, CGSize size)
 
 } // namespace qv
 
+std::optional<std::vector<uint8_t>> qv::jpegRoundTripRGBX(const CGImage& bgra, int quality, size_t bandRows)
+{
+    const qv::PixelFormat format = bgra.pixelFormat();
+    if ((format != qv::PixelFormat::BGRA && format != qv::PixelFormat::BGRX) || bandRows == 0 || bandRows % 8 != 0)
+        return std::nullopt;
+    const size_t width = bgra.width(), height = bgra.height(), rowBytes = width * 4;
+    std::vector<uint8_t> out(rowBytes * height);
+    const auto bands = int64_t((height + bandRows - 1) / bandRows);
+    std::atomic<bool> failed { false };
+    qv::parallelFor(0, bands, 1, [&](int64_t band) {
+        const size_t top = size_t(band) * bandRows, rows = std::min(bandRows, height - top);
+        std::vector<uint8_t> pixels(rowBytes * rows);
+        for (size_t y = 0; y < rows; ++y)
+            std::memcpy(pixels.data() + y * rowBytes, bgra.row(top + y), rowBytes);
+        auto piece = CGImage::createWithPixels(width, rows, format, rowBytes, std::move(pixels));
+        const auto jpeg = piece ? qv::encodeJPEG(*piece, quality) : std::nullopt;
+        const auto decoded = jpeg ? qv::decodeJPEG(*jpeg) : std::nullopt;
+        if (!decoded || !decoded->image || decoded->image->pixelFormat() != qv::PixelFormat::RGBX
+            || decoded->image->height() != rows) {
+            failed = true;
+            return;
+        }
+        for (size_t y = 0; y < rows; ++y)
+            std::memcpy(out.data() + (top + y) * rowBytes, decoded->image->row(y), rowBytes);
+    });
+    if (failed)
+        return std::nullopt;
+    return out;
+}
+
 std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image, CGFloat level)
 {
     if (!image)
@@ -280,24 +311,20 @@ std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image
     try {
         const qv::BlurKernel kernel = qv::gaussBlurKernel(level, image->size());
 
-        // The round trip makes every pixel opaque, whatever the source carried.
-        const auto jpeg = UIImageJPEGRepresentation(decode(image), 1.0);
-        if (!jpeg)
+        // The round trip makes every pixel opaque, whatever the source carried. Bands of a few block rows go
+        // through it in parallel, each a small JPEG of its own, straight into the convolution's input.
+        const auto redrawn = decode(image);
+        if (!redrawn || !redrawn->CGImage())
             return nullptr;
-        const auto opaque = UIImage::imageWithData(*jpeg);
-        if (!opaque)
-            return nullptr;
-        const CGImageRef pixels = opaqueRGBX(opaque->CGImage());
-        if (!pixels)
-            return nullptr;
-
-        auto input = CGDataProviderCopyData(pixels->dataProvider());
+        const CGImage& source = *redrawn->CGImage();
+        auto input = qv::jpegRoundTripRGBX(source, 100, kBlurBandRows);
         if (!input)
             return nullptr;
-        const size_t rowBytes = pixels->bytesPerRow();
-        std::vector<uint8_t> output(rowBytes * pixels->height());
-        vImage_Buffer in { input->data(), pixels->height(), pixels->width(), rowBytes };
-        vImage_Buffer out { output.data(), pixels->height(), pixels->width(), rowBytes };
+        const size_t width = source.width(), height = source.height();
+        const size_t rowBytes = width * 4;
+        std::vector<uint8_t> output(rowBytes * height);
+        vImage_Buffer in { input->data(), height, width, rowBytes };
+        vImage_Buffer out { output.data(), height, width, rowBytes };
 
         const auto n = uint32_t(kernel.weights.size());
         vImage_Error error = vImageConvolve_ARGB8888(
@@ -310,8 +337,8 @@ std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image
             NSLog("error from convolution %ld", error);
             return nullptr;
         }
-        return UIImage::imageWithCGImage(CGImage::createWithPixels(
-            pixels->width(), pixels->height(), qv::PixelFormat::RGBX, rowBytes, std::move(*input)));
+        return UIImage::imageWithCGImage(
+            CGImage::createWithPixels(width, height, qv::PixelFormat::RGBX, rowBytes, std::move(*input)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

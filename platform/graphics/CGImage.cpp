@@ -266,6 +266,26 @@ std::shared_ptr<const CGImage::Reduced> CGImage::reducedBGRA(unsigned factor) co
     return m_reduced;
 }
 
+std::shared_ptr<CGImage> CGImage::copyAsPremultipliedBGRA() const
+{
+    if (isMask() || m_mask)
+        return nullptr;
+    const size_t w = width(), h = height();
+    if (m_format == qv::PixelFormat::BGRA && bytesPerRow() == w * 4 && m_description.colorSpace
+        && CGColorSpaceGetModel(m_description.colorSpace) == CGColorSpaceModel::RGB)
+        return std::shared_ptr<CGImage>(new CGImage(m_description, m_format, m_provider));
+    try {
+        std::vector<uint8_t> bytes(w * h * 4);
+        qv::parallelFor(0, int64_t(h), 64, [&](int64_t lo, int64_t hi) {
+            for (auto y = size_t(lo); y < size_t(hi); ++y)
+                qv::rowToBGRA(row(y), bytes.data() + y * w * 4, w, m_format);
+        });
+        return createWithPixels(w, h, qv::PixelFormat::BGRA, w * 4, std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 size_t CGImage::coverageStride() const { return size_t(cairo_format_stride_for_width(CAIRO_FORMAT_A8, int(width()))); }
 
 std::shared_ptr<const std::vector<uint8_t>> CGImage::coverage() const

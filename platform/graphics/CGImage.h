@@ -145,6 +145,11 @@ public:
     size_t coverageStride() const;
 
     std::shared_ptr<CGImage> copyWithMask(std::shared_ptr<CGImage> mask) const;
+    // The picture as premultiplied BGRA, tightly packed: what drawing it 1:1 into a bitmap context of its size
+    // gives, without the drawing. The same pixels when they are stored so already (images never change them),
+    // else a converted copy made on the worker pool and not kept here. Nullptr for masks, images with a mask
+    // attached, or when memory runs out.
+    std::shared_ptr<CGImage> copyAsPremultipliedBGRA() const;
 
 private:
     CGImage(Description description, qv::PixelFormat format, CGDataProviderRef provider);

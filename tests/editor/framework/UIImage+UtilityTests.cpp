@@ -77,6 +77,67 @@ TEST(ImageUtility, DeepCopyOfAScaleTwoImageIsScaleOnePixels)
     EXPECT_NEAR(pixelsOf(copy).at(50, 50)[2], 101, 2);
 }
 
+TEST(ImageUtility, DeepCopyOfAnUprightImageHoldsWhatTheRedrawWouldInEveryStoredLayout)
+{
+    // Translucent and opaque pixels in each layout a decoder or a context may hand over.
+    const size_t w = 7, h = 5;
+    auto channel = [](size_t x, size_t y, size_t c) { return uint8_t((x * 37 + y * 59 + c * 83) % 256); };
+    const qv::PixelFormat layouts[] = { qv::PixelFormat::RGBX, qv::PixelFormat::BGRX, qv::PixelFormat::BGRA,
+        qv::PixelFormat::RGBA, qv::PixelFormat::RGBAStraight, qv::PixelFormat::Gray };
+    for (const auto layout : layouts) {
+        const size_t depth = qv::bytesPerPixel(layout);
+        std::vector<uint8_t> bytes(w * h * depth);
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x)
+                for (size_t c = 0; c < depth; ++c)
+                    bytes[(y * w + x) * depth + c] = channel(x, y, c);
+        // Premultiplied layouts hold no colour above their alpha.
+        if (layout == qv::PixelFormat::BGRA || layout == qv::PixelFormat::RGBA)
+            for (size_t i = 0; i < bytes.size(); i += 4)
+                for (size_t c = 0; c < 3; ++c)
+                    bytes[i + c] = std::min(bytes[i + c], bytes[i + 3]);
+        const auto image = UIImage::imageWithCGImage(CGImage::createWithPixels(w, h, layout, w * depth, bytes));
+        ASSERT_TRUE(image) << int(layout);
+        const auto copy = deepCopyQuillora(image);
+        ASSERT_TRUE(copy) << int(layout);
+        ASSERT_EQ(copy->CGImage()->pixelFormat(), qv::PixelFormat::BGRA) << int(layout);
+        const std::vector<uint8_t> copied(copy->CGImage()->data(), copy->CGImage()->data() + w * h * 4);
+        EXPECT_EQ(copied, pixelsOf(image).bytes) << int(layout);
+        // Stored as the copy would be: the same pixels, never drawn again.
+        if (layout == qv::PixelFormat::BGRA) {
+            EXPECT_EQ(copy->CGImage()->data(), image->CGImage()->data());
+        }
+    }
+}
+
+TEST(ImageUtility, TheJpegRoundTripInBandsGivesThePixelsOfTheWholePictureRoundTrip)
+{
+    // Sharp detail, translucency and sides that are not multiples of 8, so that every band edge and the ragged
+    // last block row and column are crossed by something.
+    const size_t w = 203, h = 77;
+    std::mt19937 random(12);
+    const auto image = makeImage(w, h, [&](size_t x, size_t y) {
+        const auto a = uint8_t(x % 17 == 0 ? 128 : 255);
+        const auto noise = uint8_t(random() % 64);
+        return BGRA { uint8_t(std::min<size_t>(a, (x * 5 + noise) % 256)), uint8_t(std::min<size_t>(a, y * 3)),
+            uint8_t(std::min<size_t>(a, (x ^ y) & 0xff)), a };
+    });
+    // The whole picture as the blur was defined: the device's JPEG representation at quality 1, decoded.
+    const auto jpeg = UIImageJPEGRepresentation(image, 1.0);
+    ASSERT_TRUE(jpeg);
+    const auto whole = UIImage::imageWithData(*jpeg);
+    ASSERT_TRUE(whole && whole->CGImage()->pixelFormat() == qv::PixelFormat::RGBX);
+    const std::vector<uint8_t> expected(whole->CGImage()->data(), whole->CGImage()->data() + w * h * 4);
+    for (size_t band : { 8, 16, 24, 64, 80 }) {
+        const auto banded = qv::jpegRoundTripRGBX(*image->CGImage(), 100, band);
+        ASSERT_TRUE(banded) << band;
+        EXPECT_TRUE(*banded == expected) << "bands of " << band << " rows";
+    }
+    // Bands that would cut through blocks, and layouts the encoder would convert first, are refused.
+    EXPECT_FALSE(qv::jpegRoundTripRGBX(*image->CGImage(), 100, 12));
+    EXPECT_FALSE(qv::jpegRoundTripRGBX(*whole->CGImage(), 100, 8));
+}
+
 TEST(ImageUtility, NullImagesGiveNothing)
 {
     const std::shared_ptr<UIImage> none;
