@@ -7,6 +7,7 @@
 #include "bench/OpenCVPeers.h"
 #include "bench/OursThreads.h"
 #include "bench/SummaryReporter.h"
+#include "bench/SyntheticPhoto.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVToolbarMenuItem.h"
 #include "editor/framework/UIImage+Utility.h"
@@ -53,56 +54,21 @@ using qv::bench::EditorSession;
 using Photo = EditorSession::Photo;
 namespace peer = qv::bench::peer;
 
-constexpr double kRotateDegrees = 10;
-constexpr const char* kText = "Quillora";
+constexpr double kRotateDegrees = EditorSession::kRotateDegrees;
+constexpr const char* kText = EditorSession::kText;
 
 EditorSession& session() { return EditorSession::shared(); }
 
-// MARK: driving the tools
-
-// Opens the tool and makes the change a person would before OK. False when the tool did not come up.
-bool openAndChange(const std::string& tool)
+// The camera's file: OpenCV's encoder keeps libjpeg's 4:2:0 chroma, as cameras store it.
+std::vector<uint8_t> makeCameraPhoto(int width, int height)
 {
-    auto& s = session();
-    if (!s.openTool(tool))
-        return false;
-    auto editor = s.editor();
-    auto& driver = s.driver();
-    if (tool == "Rotate") {
-        auto rotate = std::dynamic_pointer_cast<QVRotateTool>(editor->currentTool());
-        if (!rotate || !rotate->rotateSlider())
-            return false;
-        // The slider's value is the turn in half turns; the peer turns by the same angle.
-        rotate->rotateSlider()->setValue(float(kRotateDegrees / 180));
-        rotate->rotateSlider()->sendActionsForControlEvents(UIControlEventValueChanged);
-    } else if (tool == "ToneCurve") {
-        auto curve = std::dynamic_pointer_cast<QVToneCurveTool>(editor->currentTool());
-        if (!curve || !curve->tonecurveView() || curve->tonecurveView()->controlPoints().size() < 3)
-            return false;
-        // The middle point a quarter of the grid up: brighter mid tones.
-        auto point = curve->tonecurveView()->controlPoints()[2];
-        const CGPoint from = point->superview()->convertPointToView(point->center(), nullptr);
-        driver.drag(from, CGPointMake(from.x, from.y - 60));
-    } else if (tool == "Text") {
-        auto text = std::dynamic_pointer_cast<QVTextTool>(editor->currentTool());
-        auto tile = text ? text->menuItem(QVTextTool::kNewTag) : nullptr;
-        if (!tile || !driver.tapView(*tile))
-            return false;
-        s.settle();
-        if (!driver.type(kText))
-            return false;
-    } else if (tool == "Draw") {
-        auto draw = std::dynamic_pointer_cast<QVDrawTool>(editor->currentTool());
-        auto area = draw && draw->drawingView() ? driver.visibleRect(*draw->drawingView()) : std::nullopt;
-        if (!area)
-            return false;
-        const CGRect a = *area;
-        driver.drag(CGPointMake(a.origin.x + 0.1 * a.size.width, a.origin.y + 0.3 * a.size.height),
-            CGPointMake(a.origin.x + 0.9 * a.size.width, a.origin.y + 0.7 * a.size.height));
-    }
-    s.settle();
-    s.screenshot("bench-" + tool);
-    return true;
+    auto bgraBytes = qv::bench::syntheticPhoto(width, height, qv::bench::ChannelOrder::BGRA);
+    const cv::Mat bgra(height, width, CV_8UC4, bgraBytes.data());
+    cv::Mat bgr;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    std::vector<uint8_t> bytes;
+    cv::imencode(".jpg", bgr, bytes, { cv::IMWRITE_JPEG_QUALITY, 92 });
+    return bytes;
 }
 
 // MARK: ours
@@ -176,7 +142,7 @@ void oursToolOK(benchmark::State& state, const std::string& tool)
 {
     auto& s = session();
     s.ensureFreshEditor(Photo::TwelveMP);
-    if (!openAndChange(tool)) {
+    if (!s.openAndChange(tool)) {
         state.SkipWithError("the tool did not take the change");
         return;
     }
@@ -380,33 +346,17 @@ void peerDraw(benchmark::State& state)
 
 // MARK: a whole session's memory
 
-// Run in a child process: open the photo, five tools each with its OK, Done.
-int runSession()
+// Starts `program` (a file beside this one) with `flag` and waits for it: the child's peak resident memory in MB, or
+// nothing when it failed. The child's peak counts the memory of the process it was started from as well (the exec
+// keeps the larger of the two), so sessions start before this process has grown.
+std::optional<double> childPeakMegabytes(const char* program, const char* flag)
 {
-    auto& s = session();
-    s.ensureFreshEditor(Photo::TwelveMP);
-    bool ok = s.openTool("Filter") && s.tapAndSettle("Instant") && s.tapAndSettle("OK");
-    for (const char* tool : { "Blur & Focus", "ToneCurve", "Draw", "Rotate" }) {
-        s.settle();
-        ok = ok && openAndChange(tool) && s.tapAndSettle("OK");
-    }
-    s.settle();
-    const int64_t before = s.newestAssetId();
-    ok = ok && s.tapAndSettle("Done") && s.newestAssetId() != before;
-    EditorSession::shutdown();
-    return ok ? 0 : 1;
-}
-
-// Starts this program with `flag` and waits for it: the child's peak resident memory in MB, or nothing when it failed.
-// The child's peak counts the memory of the process it was started from as well (the exec keeps the larger of the
-// two), so sessions start before this process has grown.
-std::optional<double> childPeakMegabytes(const char* flag)
-{
-    char self[] = "bench_editor";
-    std::string argument = flag;
-    char* argv[] = { self, argument.data(), nullptr };
+    std::error_code error;
+    const std::string path = (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / program).string();
+    std::string name = program, argument = flag;
+    char* argv[] = { name.data(), argument.data(), nullptr };
     pid_t child = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0)
+    if (error || posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0)
         return std::nullopt;
     int status = 0;
     rusage usage {};
@@ -421,8 +371,9 @@ std::optional<double> g_sessionPeak;
 void measureSessionPeak()
 {
     // The photo is made in a child of its own, so that neither this process nor the session's child grows by it.
-    if (childPeakMegabytes("--camera-photo"))
-        g_sessionPeak = childPeakMegabytes("--session");
+    // The session runs in a program of its own that links none of the peers' libraries: their pages would count.
+    if (childPeakMegabytes("bench_editor", "--camera-photo"))
+        g_sessionPeak = childPeakMegabytes("bench_session", "--session");
 }
 
 void sessionPeakMemory(benchmark::State& state)
@@ -453,8 +404,7 @@ struct Line {
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
-        return runSession();
+    EditorSession::setCameraPhotoMaker(makeCameraPhoto);
     if (argc == 2 && std::strcmp(argv[1], "--camera-photo") == 0)
         return EditorSession::cameraFile(Photo::TwelveMP).empty() ? 1 : 0;
     qv::bench::initializeBenchmarks(argc, argv, 5);

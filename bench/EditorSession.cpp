@@ -1,9 +1,14 @@
 #include "bench/EditorSession.h"
 
-#include "bench/SyntheticPhoto.h"
 #include "editor/framework/EditorClasses.h"
 #include "editor/framework/QVImageEditorViewController.h"
 #include "editor/framework/QVToolbarMenuItem.h"
+#include "editor/tools/draw/QVDrawTool.h"
+#include "editor/tools/rotate/QVRotateTool.h"
+#include "editor/tools/text/QVTextTool.h"
+#include "editor/tools/tonecurve/QVControlPoint.h"
+#include "editor/tools/tonecurve/QVToneCurveTool.h"
+#include "editor/tools/tonecurve/QVToneCurveView.h"
 #include "hosts/photos/PUPhotoBrowserController.h"
 #include "hosts/quillora/DemoRoot.h"
 #include "integration/IntegrationClasses.h"
@@ -18,11 +23,8 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UISlider.h"
 #include "platform/uikit/UIWindow.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <unistd.h>
 
@@ -56,20 +58,29 @@ fs::path photoCache()
 
 } // namespace
 
+namespace {
+
+EditorSession::CameraPhotoMaker& cameraPhotoMaker()
+{
+    static EditorSession::CameraPhotoMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void EditorSession::setCameraPhotoMaker(CameraPhotoMaker maker) { cameraPhotoMaker() = std::move(maker); }
+
 std::string EditorSession::cameraFile(Photo photo)
 {
     const CGSize size = pixelSize(photo);
     const fs::path file = photoCache() / (std::string("camera-") + label(photo) + ".jpg");
     if (fs::exists(file))
         return file.string();
-    const int width = int(size.width), height = int(size.height);
-    auto rgbx = syntheticPhoto(width, height, ChannelOrder::BGRA);
-    const cv::Mat bgra(height, width, CV_8UC4, rgbx.data());
-    cv::Mat bgr;
-    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-    std::vector<uint8_t> bytes;
-    // OpenCV's encoder keeps libjpeg's 4:2:0 chroma, as cameras store it.
-    cv::imencode(".jpg", bgr, bytes, { cv::IMWRITE_JPEG_QUALITY, 92 });
+    if (!cameraPhotoMaker())
+        return {};
+    const std::vector<uint8_t> bytes = cameraPhotoMaker()(int(size.width), int(size.height));
+    if (bytes.empty())
+        return {};
     const fs::path partial = file.string() + ".partial";
     std::ofstream(partial, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -320,6 +331,65 @@ CGSize EditorSession::photoOnScreenPixels() const
     const CGSize points = editor->imageView()->frame().size;
     const CGFloat scale = m_device->screenScale();
     return CGSizeMake(std::round(points.width * scale), std::round(points.height * scale));
+}
+
+bool EditorSession::openAndChange(const std::string& tool)
+{
+    if (!openTool(tool))
+        return false;
+    auto editor = this->editor();
+    auto& driver = *m_driver;
+    if (tool == "Rotate") {
+        auto rotate = std::dynamic_pointer_cast<QVRotateTool>(editor->currentTool());
+        if (!rotate || !rotate->rotateSlider())
+            return false;
+        // The slider's value is the turn in half turns; the peer turns by the same angle.
+        rotate->rotateSlider()->setValue(float(kRotateDegrees / 180));
+        rotate->rotateSlider()->sendActionsForControlEvents(UIControlEventValueChanged);
+    } else if (tool == "ToneCurve") {
+        auto curve = std::dynamic_pointer_cast<QVToneCurveTool>(editor->currentTool());
+        if (!curve || !curve->tonecurveView() || curve->tonecurveView()->controlPoints().size() < 3)
+            return false;
+        // The middle point a quarter of the grid up: brighter mid tones.
+        auto point = curve->tonecurveView()->controlPoints()[2];
+        const CGPoint from = point->superview()->convertPointToView(point->center(), nullptr);
+        driver.drag(from, CGPointMake(from.x, from.y - 60));
+    } else if (tool == "Text") {
+        auto text = std::dynamic_pointer_cast<QVTextTool>(editor->currentTool());
+        auto tile = text ? text->menuItem(QVTextTool::kNewTag) : nullptr;
+        if (!tile || !driver.tapView(*tile))
+            return false;
+        settle();
+        if (!driver.type(kText))
+            return false;
+    } else if (tool == "Draw") {
+        auto draw = std::dynamic_pointer_cast<QVDrawTool>(editor->currentTool());
+        auto area = draw && draw->drawingView() ? driver.visibleRect(*draw->drawingView()) : std::nullopt;
+        if (!area)
+            return false;
+        const CGRect a = *area;
+        driver.drag(CGPointMake(a.origin.x + 0.1 * a.size.width, a.origin.y + 0.3 * a.size.height),
+            CGPointMake(a.origin.x + 0.9 * a.size.width, a.origin.y + 0.7 * a.size.height));
+    }
+    settle();
+    screenshot("bench-" + tool);
+    return true;
+}
+
+bool EditorSession::runWholeSession()
+{
+    auto& s = shared();
+    s.ensureFreshEditor(Photo::TwelveMP);
+    bool ok = s.openTool("Filter") && s.tapAndSettle("Instant") && s.tapAndSettle("OK");
+    for (const char* tool : { "Blur & Focus", "ToneCurve", "Draw", "Rotate" }) {
+        s.settle();
+        ok = ok && s.openAndChange(tool) && s.tapAndSettle("OK");
+    }
+    s.settle();
+    const int64_t before = s.newestAssetId();
+    ok = ok && s.tapAndSettle("Done") && s.newestAssetId() != before;
+    shutdown();
+    return ok;
 }
 
 } // namespace qv::bench

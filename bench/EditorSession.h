@@ -3,9 +3,12 @@
 #include "platform/graphics/CGGeometry.h"
 #include "platform/services/PhotoLibrary.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PUPhotoBrowserController;
 class QVImageEditorViewController;
@@ -39,8 +42,18 @@ public:
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    // The photo's JPEG file, as the camera stored it (quality 92, 4:2:0), made once per build tree.
+    // The photo's JPEG file, as the camera stored it (quality 92, 4:2:0), made once per build tree by the maker
+    // (the program that compares with a peer has one); empty when it is missing and there is no maker.
     static std::string cameraFile(Photo photo);
+    using CameraPhotoMaker = std::function<std::vector<uint8_t>(int width, int height)>;
+    static void setCameraPhotoMaker(CameraPhotoMaker maker);
+
+    // What the tools are asked to do: the turn of Rotate, the text of Text.
+    static constexpr double kRotateDegrees = 10;
+    static constexpr const char* kText = "Quillora";
+    // A whole session on the 12-megapixel photo: open; Filter "Instant", OK; Blur & Focus, ToneCurve, Draw and
+    // Rotate, each changed and OK; Done. True when every step landed and the photo was saved.
+    static bool runWholeSession();
 
     // The browser shows `photo` (added to the library on first use) and the editor is closed.
     void showInBrowser(Photo photo);
@@ -53,6 +66,8 @@ public:
     // Taps a tile of the editor's menu (scrolling the menu first when the tile is off the screen) and lets the tool
     // come up with its previews.
     bool openTool(const std::string& title);
+    // Opens the tool and makes the change a person would before OK. False when the tool did not come up.
+    bool openAndChange(const std::string& tool);
     // Taps the text and runs until the loop and the workers are idle: whatever the tap started has landed.
     bool tapAndSettle(const std::string& text);
     // Lets animations end (untimed on the manual clock) and everything they started land.
