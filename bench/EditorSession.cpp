@@ -226,7 +226,8 @@ void EditorSession::openEditor()
 void EditorSession::ensureFreshEditor(Photo photo)
 {
     auto editor = this->editor();
-    if (editor && m_shown == photo && !editor->currentTool() && editor->workingImage() == m_opened && m_opened)
+    const auto opened = m_opened.lock();
+    if (editor && m_shown == photo && !editor->currentTool() && opened && editor->workingImage() == opened)
         return;
     showInBrowser(photo);
     openEditor();

@@ -98,8 +98,9 @@ private:
     std::shared_ptr<UINavigationController> m_navigation;
     std::shared_ptr<PUPhotoBrowserController> m_browser;
     Photo m_shown { Photo::TwelveMP };
-    // The editor's working image as it opened: anything else means an edit was adopted.
-    std::shared_ptr<UIImage> m_opened;
+    // The editor's working image as it opened: anything else means an edit was adopted. Weak: the session must not
+    // keep a full-size picture the editor has let go of.
+    std::weak_ptr<UIImage> m_opened;
 };
 
 } // namespace qv::bench
