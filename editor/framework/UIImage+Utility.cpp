@@ -5,6 +5,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "platform/graphics/PixelRows.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/vImageConvolution.h"
@@ -21,7 +22,7 @@ namespace {
 
 // Rows in a band of the blur's JPEG round trip (eight block rows): small enough to spread over every thread, large
 // enough that each band's JPEG headers cost nothing.
-constexpr size_t kBlurBandRows = 64;
+constexpr size_t kBlurBandRows = 16;
 
 // C's (int) truncation, defined for every input: NaN reads as 0 and out-of-range values saturate.
 int64_t truncated(CGFloat value)
@@ -291,13 +292,13 @@ std::optional<std::vector<uint8_t>> qv::jpegRoundTripRGBX(const CGImage& bgra, i
         auto piece = CGImage::createWithPixels(width, rows, format, rowBytes, std::move(pixels));
         const auto jpeg = piece ? qv::encodeJPEG(*piece, quality) : std::nullopt;
         const auto decoded = jpeg ? qv::decodeJPEG(*jpeg) : std::nullopt;
-        if (!decoded || !decoded->image || decoded->image->pixelFormat() != qv::PixelFormat::RGBX
+        if (!decoded || !decoded->image || decoded->image->pixelFormat() != qv::PixelFormat::BGRX
             || decoded->image->height() != rows) {
             failed = true;
             return;
         }
         for (size_t y = 0; y < rows; ++y)
-            std::memcpy(out.data() + (top + y) * rowBytes, decoded->image->row(y), rowBytes);
+            qv::rowFromBGRA(decoded->image->row(y), out.data() + (top + y) * rowBytes, width, qv::PixelFormat::RGBX);
     });
     if (failed)
         return std::nullopt;

@@ -137,6 +137,14 @@ std::shared_ptr<CGImage> CGImage::create(Description d, CGDataProviderRef provid
     return std::shared_ptr<CGImage>(new CGImage(std::move(d), format, std::move(provider)));
 }
 
+std::shared_ptr<CGImage> CGImage::createOpaqueBGRX(size_t width, size_t height, std::vector<uint8_t> bytes)
+{
+    auto image = createWithPixels(width, height, qv::PixelFormat::BGRX, width * 4, std::move(bytes));
+    if (image)
+        image->m_skippedByteIsOpaque = true;
+    return image;
+}
+
 std::shared_ptr<CGImage> CGImage::createWithPixels(
     size_t width, size_t height, qv::PixelFormat format, size_t bytesPerRow, std::vector<uint8_t> bytes)
 {
@@ -192,7 +200,7 @@ std::shared_ptr<const std::vector<uint8_t>> CGImage::premultipliedBGRA() const
 {
     if (!callOnceOrFail(m_bgraOnce, [this] {
             size_t w = width(), h = height();
-            if (m_format == qv::PixelFormat::BGRA && !isMask() && bytesPerRow() == w * 4) {
+            if (storesPremultipliedBGRA() && bytesPerRow() == w * 4) {
                 m_bgra = m_provider->sharedBytes();
                 return;
             }
@@ -228,7 +236,7 @@ std::shared_ptr<const CGImage::Reduced> CGImage::reducedBGRA(unsigned factor) co
         reduced->height = (h + f - 1) / f;
         reduced->factor = factor;
         reduced->pixels.resize(reduced->width * reduced->height * 4);
-        const bool direct = m_format == qv::PixelFormat::BGRA;
+        const bool direct = storesPremultipliedBGRA();
         qv::parallelFor(0, int64_t(reduced->height), 8, [&](int64_t lo, int64_t hi) {
             std::vector<uint32_t> sums(reduced->width * 4);
             std::vector<uint8_t> converted(direct ? 0 : w * 4);
@@ -266,14 +274,23 @@ std::shared_ptr<const CGImage::Reduced> CGImage::reducedBGRA(unsigned factor) co
     return m_reduced;
 }
 
+bool CGImage::storesPremultipliedBGRA() const
+{
+    return !isMask()
+        && (m_format == qv::PixelFormat::BGRA || (m_format == qv::PixelFormat::BGRX && m_skippedByteIsOpaque));
+}
+
 std::shared_ptr<CGImage> CGImage::copyAsPremultipliedBGRA() const
 {
     if (isMask() || m_mask)
         return nullptr;
     const size_t w = width(), h = height();
-    if (m_format == qv::PixelFormat::BGRA && bytesPerRow() == w * 4 && m_description.colorSpace
-        && CGColorSpaceGetModel(m_description.colorSpace) == CGColorSpaceModel::RGB)
-        return std::shared_ptr<CGImage>(new CGImage(m_description, m_format, m_provider));
+    if (storesPremultipliedBGRA() && bytesPerRow() == w * 4 && m_description.colorSpace
+        && CGColorSpaceGetModel(m_description.colorSpace) == CGColorSpaceModel::RGB) {
+        Description d = m_description;
+        d.bitmapInfo = CGImageAlphaInfo::PremultipliedFirst | kCGBitmapByteOrder32Little;
+        return std::shared_ptr<CGImage>(new CGImage(std::move(d), qv::PixelFormat::BGRA, m_provider));
+    }
     try {
         std::vector<uint8_t> bytes(w * h * 4);
         qv::parallelFor(0, int64_t(h), 64, [&](int64_t lo, int64_t hi) {

@@ -101,6 +101,9 @@ public:
     // Convenience for the common case: takes the bytes of a tightly or loosely packed buffer of `format`.
     static std::shared_ptr<CGImage> createWithPixels(
         size_t width, size_t height, qv::PixelFormat format, size_t bytesPerRow, std::vector<uint8_t> bytes);
+    // Tightly packed BGRX whose skipped byte holds 255 in every pixel (decoders that write it so): an opaque image
+    // whose bytes are premultiplied BGRA as they stand, so drawing and copies share them instead of converting.
+    static std::shared_ptr<CGImage> createOpaqueBGRX(size_t width, size_t height, std::vector<uint8_t> bytes);
 
     size_t width() const { return m_description.width; }
     size_t height() const { return m_description.height; }
@@ -153,11 +156,14 @@ public:
 
 private:
     CGImage(Description description, qv::PixelFormat format, CGDataProviderRef provider);
+    // The stored bytes are premultiplied BGRA as they stand (rows may be padded).
+    bool storesPremultipliedBGRA() const;
 
     Description m_description;
     qv::PixelFormat m_format { qv::PixelFormat::BGRA };
     CGDataProviderRef m_provider;
     std::shared_ptr<CGImage> m_mask;
+    bool m_skippedByteIsOpaque { false };
     mutable std::once_flag m_bgraOnce;
     mutable std::shared_ptr<const std::vector<uint8_t>> m_bgra;
     mutable std::once_flag m_coverageOnce;

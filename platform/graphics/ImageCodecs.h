@@ -36,7 +36,7 @@ std::optional<ImageInfo> readJPEGInfo(std::span<const uint8_t> data);
 
 // Decoders fail softly: corrupt, truncated or unsupported input, an image over the budget or memory that runs out
 // gives nothing; they never exit, throw or unwind through C++ frames. PNGs come out as premultiplied BGRA, or grey
-// when the file is grey without alpha; JPEGs as RGBX (bytes R,G,B,X), whatever their colour model.
+// when the file is grey without alpha; JPEGs as BGRX (bytes B,G,R,X, X = 255), whatever their colour model.
 std::optional<DecodedImage> decodePNG(std::span<const uint8_t> data);
 std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data);
 std::optional<DecodedImage> decodeImage(std::span<const uint8_t> data);

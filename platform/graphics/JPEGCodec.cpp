@@ -160,15 +160,19 @@ int exifOrientation(const jpeg_decompress_struct& cinfo)
 
 // Ink to light, in place: each of red, green and blue is what its ink and the black ink let through. Files with
 // an Adobe marker (all that Adobe's and most other tools write) store every ink inverted, 255 meaning none.
-void cmykToRGBX(std::vector<uint8_t>& pixels, bool inverted)
+void cmykToBGRX(std::vector<uint8_t>& pixels, bool inverted)
 {
     for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
         uint8_t* p = pixels.data() + i;
         const unsigned k = inverted ? p[3] : 255u - p[3];
+        uint8_t light[3];
         for (int c = 0; c < 3; ++c) {
             const unsigned through = inverted ? p[c] : 255u - p[c];
-            p[c] = uint8_t((through * k + 127) / 255);
+            light[c] = uint8_t((through * k + 127) / 255);
         }
+        p[0] = light[2];
+        p[1] = light[1];
+        p[2] = light[0];
         p[3] = 255;
     }
 }
@@ -236,12 +240,14 @@ std::optional<DecodedImage> decodeUnguarded(std::span<const uint8_t> data)
     // Reserve only: rows are committed as they decode, so a lying header costs address space, not memory.
     pixels.reserve(w * h * 4);
     RowSink sink { &pixels, w * 4 };
-    if (!jpegDecompress(&cinfo, &decompressor.error(), cmyk ? JCS_CMYK : JCS_EXT_RGBX, nextRow, &sink)
+    // BGRX with its skipped byte 255 (libjpeg-turbo writes it so) is premultiplied BGRA as it stands: drawing and the
+    // editor take the decoded bytes without converting them again.
+    if (!jpegDecompress(&cinfo, &decompressor.error(), cmyk ? JCS_CMYK : JCS_EXT_BGRX, nextRow, &sink)
         || pixels.size() != w * h * 4)
         return std::nullopt;
     if (cmyk)
-        cmykToRGBX(pixels, cinfo.saw_Adobe_marker);
-    auto image = CGImage::createWithPixels(w, h, PixelFormat::RGBX, w * 4, std::move(pixels));
+        cmykToBGRX(pixels, cinfo.saw_Adobe_marker);
+    auto image = CGImage::createOpaqueBGRX(w, h, std::move(pixels));
     if (!image)
         return std::nullopt;
     return DecodedImage { std::move(image), orientation };

@@ -108,6 +108,17 @@ TEST(ImageUtility, DeepCopyOfAnUprightImageHoldsWhatTheRedrawWouldInEveryStoredL
             EXPECT_EQ(copy->CGImage()->data(), image->CGImage()->data());
         }
     }
+    // A decoded JPEG's bytes are opaque premultiplied BGRA already: the copy shares them too.
+    const auto jpeg = UIImageJPEGRepresentation(
+        makeImage(9, 6, [](size_t x, size_t y) { return opaque(int(x * 20), int(y * 30), 90); }), 0.9);
+    ASSERT_TRUE(jpeg);
+    const auto decoded = UIImage::imageWithData(*jpeg);
+    ASSERT_TRUE(decoded);
+    const auto copy = deepCopyQuillora(decoded);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->CGImage()->pixelFormat(), qv::PixelFormat::BGRA);
+    EXPECT_EQ(copy->CGImage()->data(), decoded->CGImage()->data());
+    EXPECT_EQ(pixelsOf(copy).bytes, pixelsOf(decoded).bytes);
 }
 
 TEST(ImageUtility, TheJpegRoundTripInBandsGivesThePixelsOfTheWholePictureRoundTrip)
@@ -126,8 +137,12 @@ TEST(ImageUtility, TheJpegRoundTripInBandsGivesThePixelsOfTheWholePictureRoundTr
     const auto jpeg = UIImageJPEGRepresentation(image, 1.0);
     ASSERT_TRUE(jpeg);
     const auto whole = UIImage::imageWithData(*jpeg);
-    ASSERT_TRUE(whole && whole->CGImage()->pixelFormat() == qv::PixelFormat::RGBX);
-    const std::vector<uint8_t> expected(whole->CGImage()->data(), whole->CGImage()->data() + w * h * 4);
+    ASSERT_TRUE(whole && whole->CGImage()->pixelFormat() == qv::PixelFormat::BGRX);
+    std::vector<uint8_t> expected;
+    for (size_t i = 0; i < w * h; ++i) {
+        const uint8_t* p = whole->CGImage()->data() + i * 4;
+        expected.insert(expected.end(), { p[2], p[1], p[0], 255 });
+    }
     for (size_t band : { 8, 16, 24, 64, 80 }) {
         const auto banded = qv::jpegRoundTripRGBX(*image->CGImage(), 100, band);
         ASSERT_TRUE(banded) << band;
@@ -135,7 +150,8 @@ TEST(ImageUtility, TheJpegRoundTripInBandsGivesThePixelsOfTheWholePictureRoundTr
     }
     // Bands that would cut through blocks, and layouts the encoder would convert first, are refused.
     EXPECT_FALSE(qv::jpegRoundTripRGBX(*image->CGImage(), 100, 12));
-    EXPECT_FALSE(qv::jpegRoundTripRGBX(*whole->CGImage(), 100, 8));
+    const auto rgbx = CGImage::createWithPixels(w, h, qv::PixelFormat::RGBX, w * 4, expected);
+    EXPECT_FALSE(qv::jpegRoundTripRGBX(*rgbx, 100, 8));
 }
 
 TEST(ImageUtility, NullImagesGiveNothing)

@@ -52,13 +52,16 @@ TEST(ImageFiles, CmykAndYcckJpegsBecomeRGB)
         auto decoded = qv::decodeImage(imageFile(name));
         ASSERT_TRUE(decoded) << name;
         const auto& image = decoded->image;
-        ASSERT_EQ(image->pixelFormat(), qv::PixelFormat::RGBX) << name;
+        ASSERT_EQ(image->pixelFormat(), qv::PixelFormat::BGRX) << name;
         ASSERT_EQ(image->width(), 48u) << name;
         int worst = 0;
         for (size_t y = 0; y < image->height(); ++y)
-            for (size_t x = 0; x < 48; ++x)
+            for (size_t x = 0; x < 48; ++x) {
+                // Bytes B, G, R against the expected R, G, B.
                 for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(image->row(y)[x * 4 + size_t(c)] - expected[x / 8][c]));
+                    worst = std::max(worst, std::abs(image->row(y)[x * 4 + size_t(2 - c)] - expected[x / 8][c]));
+                EXPECT_EQ(image->row(y)[x * 4 + 3], 255) << name;
+            }
         // Flat 8 x 8 blocks at quality 100 keep their colour within the colour conversions' rounding.
         EXPECT_LE(worst, 2) << name;
     }

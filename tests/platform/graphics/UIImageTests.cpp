@@ -102,8 +102,12 @@ TEST(ImageCodecs, JpegCarriesExifOrientation)
         auto image = UIImage::imageWithData(*bytes);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->imageOrientation(), qv::orientationFromExif(exif)) << exif;
-        EXPECT_EQ(CGImageGetAlphaInfo(image->CGImage()), CGImageAlphaInfo::NoneSkipLast);
+        // No alpha: colour in B, G, R order and a skipped byte, which the decoder fills with 255.
+        EXPECT_EQ(CGImageGetAlphaInfo(image->CGImage()), CGImageAlphaInfo::NoneSkipFirst);
+        EXPECT_EQ(CGImageGetBitmapInfo(image->CGImage()) & kCGBitmapByteOrderMask, kCGBitmapByteOrder32Little);
         EXPECT_EQ(CGImageGetBitsPerPixel(image->CGImage()), 32u);
+        for (size_t i = 0; i < 8 * 4; ++i)
+            EXPECT_EQ(image->CGImage()->data()[i * 4 + 3], 255) << exif << " at " << i;
     }
     EXPECT_EQ(qv::orientationFromExif(6), UIImageOrientation::Right);
     EXPECT_EQ(qv::orientationFromExif(8), UIImageOrientation::Left);
@@ -125,12 +129,12 @@ TEST(ImageCodecs, JpegAtQualityOneRoundTripsClosely)
     auto decoded = UIImage::imageWithData(*jpeg);
     ASSERT_TRUE(decoded);
     ASSERT_EQ(CGImageGetWidth(decoded->CGImage()), 32u);
-    // Decoded RGBX against the original BGRA.
+    // Decoded BGRX against the original BGRA.
     int worst = 0;
     for (size_t i = 0; i < 32 * 16; ++i) {
         const uint8_t* d = decoded->CGImage()->data() + i * 4;
-        worst = std::max({ worst, std::abs(d[0] - bytes[i * 4 + 2]), std::abs(d[1] - bytes[i * 4 + 1]),
-            std::abs(d[2] - bytes[i * 4]) });
+        worst = std::max({ worst, std::abs(d[0] - bytes[i * 4]), std::abs(d[1] - bytes[i * 4 + 1]),
+            std::abs(d[2] - bytes[i * 4 + 2]) });
     }
     EXPECT_LE(worst, 8);
     EXPECT_FALSE(UIImageJPEGRepresentation(nullptr, 1));
