@@ -3,6 +3,7 @@
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSString.h"
+#include "platform/graphics/DecodedImageCache.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage+SourceFile.h"
@@ -99,7 +100,16 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& dev
     auto bytes = qv::readFile(path);
     if (!bytes)
         return nullptr;
-    auto image = imageWithData(*bytes, qv::scaleFromFileName(path));
+    auto& cache = qv::DecodedImageCache::shared();
+    auto decoded = cache.find(path, *bytes);
+    if (!decoded) {
+        decoded = qv::decodeImage(*bytes);
+        if (!decoded)
+            return nullptr;
+        cache.remember(path, *bytes, *decoded);
+    }
+    auto image = imageWithCGImage(
+        decoded->image, qv::scaleFromFileName(path), qv::orientationFromExif(decoded->exifOrientation));
     if (image)
         qvSetImageSourcePath(image, path);
     return image;

@@ -292,3 +292,28 @@ TEST(CGImage, AReducedCopyAveragesEachBoxOfPixelsFromAnyStoredLayout)
     ASSERT_TRUE(mask);
     EXPECT_FALSE(mask->reducedBGRA(2));
 }
+
+TEST(UIImage, ReadingAFileAgainSharesThePicturesPixelsWhileTheyAreInUse)
+{
+    TempDeviceRoot root;
+    const auto first = *qv::encodeJPEG(*makeCoordinateImage(16, 8), 90, 6);
+    // Rewritten with other content, the file is another picture.
+    const auto other = *qv::encodeJPEG(*makeCoordinateImage(16, 8), 60, 6);
+    ASSERT_TRUE(qv::createDirectory("/Media", true));
+    ASSERT_TRUE(qv::writeFileAtomically("/Media/a.jpg", first));
+    ASSERT_TRUE(qv::writeFileAtomically("/Media/b.jpg", first));
+
+    auto shown = UIImage::imageWithContentsOfFile("/Media/a.jpg");
+    auto again = UIImage::imageWithContentsOfFile("/Media/a.jpg");
+    ASSERT_TRUE(shown && again);
+    EXPECT_NE(shown, again) << "each read is an image of its own";
+    EXPECT_EQ(again->CGImage(), shown->CGImage());
+    EXPECT_EQ(again->imageOrientation(), UIImageOrientation::Right);
+    EXPECT_NE(UIImage::imageWithContentsOfFile("/Media/b.jpg")->CGImage(), shown->CGImage()) << "another file";
+
+    ASSERT_TRUE(qv::writeFileAtomically("/Media/a.jpg", other));
+    auto rewritten = UIImage::imageWithContentsOfFile("/Media/a.jpg");
+    ASSERT_TRUE(rewritten);
+    EXPECT_NE(rewritten->CGImage(), shown->CGImage());
+    EXPECT_EQ(UIImage::imageWithContentsOfFile("/Media/a.jpg")->CGImage(), rewritten->CGImage());
+}
