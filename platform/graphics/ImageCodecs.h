@@ -41,8 +41,11 @@ std::optional<DecodedImage> decodePNG(std::span<const uint8_t> data);
 std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data);
 std::optional<DecodedImage> decodeImage(std::span<const uint8_t> data);
 
-// Quality 0..100. EXIF orientation written when not 1 (tests and the photo library use it).
+// Quality 0..100. EXIF orientation written when not 1 (tests and the photo library use it). Large pictures are
+// encoded in bands on the worker pool, with a restart marker between bands; they decode to the pixels of
+// encodeJPEGInOnePiece, which codes the whole picture on the calling thread.
 std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality, int exifOrientation = 1);
+std::optional<std::vector<uint8_t>> encodeJPEGInOnePiece(const CGImage& image, int quality, int exifOrientation = 1);
 std::optional<std::vector<uint8_t>> encodePNG(const CGImage& image);
 
 // The UIImage orientation of an EXIF orientation value (1..8; anything else is Up), and back.

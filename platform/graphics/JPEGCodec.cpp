@@ -1,11 +1,15 @@
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/PixelRows.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -53,6 +57,9 @@ void initError(JpegError* error)
 }
 
 constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
+// Pictures of this many rows and more are encoded in bands of kEncodeBandRows, in parallel.
+constexpr unsigned kParallelEncodeMinimumRows = 256;
+constexpr unsigned kEncodeBandRows = 64;
 
 int jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* error, const unsigned char* data, unsigned long size)
 {
@@ -97,6 +104,8 @@ struct EncodeInput {
     int quality;
     const unsigned char* exif;
     unsigned exifSize;
+    // MCUs between restart markers; 0 for none.
+    unsigned restartInterval;
 };
 
 int jpegCompress(
@@ -117,6 +126,7 @@ int jpegCompress(
         for (int i = 0; i < cinfo->num_components; ++i)
             cinfo->comp_info[i].h_samp_factor = cinfo->comp_info[i].v_samp_factor = 1;
     }
+    cinfo->restart_interval = in->restartInterval;
     jpeg_start_compress(cinfo, TRUE);
     if (in->exif)
         jpeg_write_marker(cinfo, JPEG_APP0 + 1, in->exif, in->exifSize);
@@ -280,7 +290,120 @@ std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data)
 
 namespace {
 
-std::optional<std::vector<uint8_t>> encodeUnguarded(const CGImage& image, int quality, int exifOrientationValue)
+// One JPEG of the whole input, on the calling thread.
+std::optional<std::vector<uint8_t>> compressWhole(const EncodeInput& in)
+{
+    auto cinfo = std::make_unique<jpeg_compress_struct>();
+    std::memset(cinfo.get(), 0, sizeof(jpeg_compress_struct));
+    auto error = std::make_unique<JpegError>();
+    initError(error.get());
+    cinfo->err = &error->manager;
+    // jpeg_mem_dest allocates and grows the output buffer with malloc.
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    int ok = jpegCompress(cinfo.get(), error.get(), &in, &out, &outSize);
+    std::unique_ptr<unsigned char, FreeDeleter> outGuard(out);
+    if (cinfo->mem)
+        jpeg_destroy_compress(cinfo.get());
+    if (!ok || !out || outSize == 0)
+        return std::nullopt;
+    return std::vector<uint8_t>(out, out + outSize);
+}
+
+// Where the marker segment starting at `at` (0xFF, code) ends; nothing when it runs past the data.
+std::optional<size_t> segmentEnd(const std::vector<uint8_t>& jpeg, size_t at)
+{
+    if (at + 4 > jpeg.size() || jpeg[at] != 0xFF)
+        return std::nullopt;
+    const size_t end = at + 2 + ((size_t(jpeg[at + 2]) << 8) | jpeg[at + 3]);
+    return end <= jpeg.size() ? std::optional(end) : std::nullopt;
+}
+
+// A band's JPEG split into its headers (up to and with the start of scan) and its entropy-coded data (up to the end
+// marker). Nothing when it is not laid out as our encoder writes it.
+struct BandParts {
+    size_t headerEnd { 0 };
+    size_t frameAt { 0 };
+    size_t dataEnd { 0 };
+};
+
+std::optional<BandParts> splitBand(const std::vector<uint8_t>& jpeg)
+{
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8 || jpeg[jpeg.size() - 2] != 0xFF
+        || jpeg[jpeg.size() - 1] != 0xD9)
+        return std::nullopt;
+    BandParts parts;
+    size_t at = 2;
+    while (at + 1 < jpeg.size()) {
+        const uint8_t code = jpeg[at + 1];
+        const auto end = segmentEnd(jpeg, at);
+        if (!end)
+            return std::nullopt;
+        if (code == 0xC0 || code == 0xC1)
+            parts.frameAt = at;
+        if (code == 0xDA) {
+            parts.headerEnd = *end;
+            parts.dataEnd = jpeg.size() - 2;
+            return parts.frameAt ? std::optional(parts) : std::nullopt;
+        }
+        at = *end;
+    }
+    return std::nullopt;
+}
+
+// Bands of whole MCU rows are encoded in parallel, each a JPEG whose single restart interval is the whole band;
+// their entropy-coded data, joined by restart markers under the first band's headers (its height made the
+// picture's), is the JPEG of the whole picture with a restart marker between bands. A restart resets what the
+// coder carries from block to block, so every block is coded as the whole-picture encoder codes it.
+std::optional<std::vector<uint8_t>> compressInBands(const EncodeInput& in)
+{
+    // 4:4:4 (and grey) MCUs are 8 pixels square, 4:2:0 ones 16; a band is a whole number of either.
+    const unsigned mcuSide = in.quality >= 90 || in.components == 1 ? 8 : 16;
+    const unsigned mcusPerRow = (in.width + mcuSide - 1) / mcuSide;
+    const unsigned bandRows = kEncodeBandRows;
+    const unsigned interval = mcusPerRow * (bandRows / mcuSide);
+    const size_t bands = (in.height + bandRows - 1) / bandRows;
+    if (bands < 2 || interval > 65535)
+        return compressWhole(in);
+    std::vector<std::optional<std::vector<uint8_t>>> pieces(bands);
+    parallelFor(0, int64_t(bands), 1, [&](int64_t band) {
+        EncodeInput piece = in;
+        const unsigned top = unsigned(band) * bandRows;
+        piece.pixels = in.pixels + size_t(top) * in.stride;
+        piece.height = std::min(bandRows, in.height - top);
+        piece.restartInterval = interval;
+        if (band > 0) {
+            piece.exif = nullptr;
+            piece.exifSize = 0;
+        }
+        pieces[size_t(band)] = compressWhole(piece);
+    });
+    std::vector<uint8_t> out;
+    for (size_t band = 0; band < bands; ++band) {
+        const auto& piece = pieces[band];
+        const auto parts = piece ? splitBand(*piece) : std::nullopt;
+        if (!parts)
+            return std::nullopt;
+        if (band == 0) {
+            out.reserve(piece->size() * bands + 64);
+            out.insert(out.end(), piece->begin(), piece->begin() + std::ptrdiff_t(parts->headerEnd));
+            // The frame header's height, big-endian after the marker, length and precision.
+            out[parts->frameAt + 5] = uint8_t(in.height >> 8);
+            out[parts->frameAt + 6] = uint8_t(in.height & 0xFF);
+        } else {
+            out.push_back(0xFF);
+            out.push_back(uint8_t(0xD0 + (band - 1) % 8));
+        }
+        out.insert(out.end(), piece->begin() + std::ptrdiff_t(parts->headerEnd),
+            piece->begin() + std::ptrdiff_t(parts->dataEnd));
+    }
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> encodeUnguarded(
+    const CGImage& image, int quality, int exifOrientationValue, bool inBands)
 {
     if (image.isMask() || image.width() > 65500 || image.height() > 65500)
         return std::nullopt;
@@ -346,21 +469,9 @@ std::optional<std::vector<uint8_t>> encodeUnguarded(const CGImage& image, int qu
         }
     }
 
-    auto cinfo = std::make_unique<jpeg_compress_struct>();
-    std::memset(cinfo.get(), 0, sizeof(jpeg_compress_struct));
-    auto error = std::make_unique<JpegError>();
-    initError(error.get());
-    cinfo->err = &error->manager;
-    // jpeg_mem_dest allocates and grows the output buffer with malloc.
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    int ok = jpegCompress(cinfo.get(), error.get(), &in, &out, &outSize);
-    std::unique_ptr<unsigned char, FreeDeleter> outGuard(out);
-    if (cinfo->mem)
-        jpeg_destroy_compress(cinfo.get());
-    if (!ok || !out || outSize == 0)
-        return std::nullopt;
-    return std::vector<uint8_t>(out, out + outSize);
+    if (inBands && in.height >= kParallelEncodeMinimumRows)
+        return compressInBands(in);
+    return compressWhole(in);
 }
 
 } // namespace
@@ -368,7 +479,16 @@ std::optional<std::vector<uint8_t>> encodeUnguarded(const CGImage& image, int qu
 std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality, int exifOrientationValue)
 {
     try {
-        return encodeUnguarded(image, quality, exifOrientationValue);
+        return encodeUnguarded(image, quality, exifOrientationValue, true);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint8_t>> encodeJPEGInOnePiece(const CGImage& image, int quality, int exifOrientationValue)
+{
+    try {
+        return encodeUnguarded(image, quality, exifOrientationValue, false);
     } catch (...) {
         return std::nullopt;
     }

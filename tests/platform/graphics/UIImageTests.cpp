@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 TEST(UIImage, SizeFollowsOrientationAndScale)
 {
@@ -316,4 +317,40 @@ TEST(UIImage, ReadingAFileAgainSharesThePicturesPixelsWhileTheyAreInUse)
     ASSERT_TRUE(rewritten);
     EXPECT_NE(rewritten->CGImage(), shown->CGImage());
     EXPECT_EQ(UIImage::imageWithContentsOfFile("/Media/a.jpg")->CGImage(), rewritten->CGImage());
+}
+
+TEST(ImageCodecs, AJpegEncodedInBandsDecodesToThePixelsOfTheOnePieceEncoding)
+{
+    // Ragged and exact sides, full and halved chroma, grey, and an orientation tag that must survive.
+    const struct {
+        size_t width, height;
+        int quality;
+        qv::PixelFormat layout;
+    } cases[] = {
+        { 203, 300, 95, qv::PixelFormat::BGRA },
+        { 64, 256, 95, qv::PixelFormat::BGRA },
+        { 517, 1000, 75, qv::PixelFormat::BGRA }, // 4:2:0
+        { 130, 333, 60, qv::PixelFormat::Gray },
+    };
+    std::mt19937 random(3);
+    for (const auto& c : cases) {
+        const size_t depth = qv::bytesPerPixel(c.layout);
+        std::vector<uint8_t> bytes(c.width * c.height * depth);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = depth == 4 && i % 4 == 3 ? 255 : uint8_t((i / depth % c.width) * 3 + random() % 40);
+        const auto image = CGImage::createWithPixels(c.width, c.height, c.layout, c.width * depth, bytes);
+        ASSERT_TRUE(image);
+        const auto banded = qv::encodeJPEG(*image, c.quality, 6);
+        const auto whole = qv::encodeJPEGInOnePiece(*image, c.quality, 6);
+        ASSERT_TRUE(banded && whole) << c.width << " x " << c.height;
+        const auto a = qv::decodeJPEG(*banded), b = qv::decodeJPEG(*whole);
+        ASSERT_TRUE(a && b) << c.width << " x " << c.height;
+        EXPECT_EQ(a->exifOrientation, 6);
+        ASSERT_EQ(a->image->width(), c.width);
+        ASSERT_EQ(a->image->height(), c.height);
+        const size_t size = a->image->bytesPerRow() * c.height;
+        EXPECT_TRUE(std::equal(a->image->data(), a->image->data() + size, b->image->data()))
+            << c.width << " x " << c.height << " at quality " << c.quality;
+        EXPECT_EQ(qv::readJPEGInfo(*banded)->height, c.height);
+    }
 }
