@@ -1,7 +1,11 @@
 #include "platform/graphics/CGContext.h"
 
+#include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/PixelRows.h"
+#include "platform/graphics/PrefaultedBytes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -195,7 +199,7 @@ std::shared_ptr<CGContext> CGContext::createBitmapUnguarded(void* data, size_t w
     ctx->m_bitmapInfo = bitmapInfo;
     ctx->m_isBitmap = true;
     if (!data) {
-        ctx->m_ownedData.assign(bytesPerRow * height, 0);
+        ctx->m_ownedData = qv::prefaultedZeroBytes(bytesPerRow * height);
         data = ctx->m_ownedData.data();
     }
     ctx->m_data = data;
@@ -282,8 +286,15 @@ CGImageRef CGContext::makeImage()
         return nullptr;
     syncToData();
     try {
-        std::vector<uint8_t> bytes(m_bytesPerRow * m_height);
-        std::memcpy(bytes.data(), m_data, bytes.size());
+        // Copied in bands on the worker pool: a full-size picture is tens of megabytes.
+        const size_t size = m_bytesPerRow * m_height;
+        std::vector<uint8_t> bytes = qv::prefaultedZeroBytes(size);
+        const auto* source = static_cast<const uint8_t*>(m_data);
+        constexpr size_t kBand = size_t(1) << 20;
+        qv::parallelFor(0, int64_t((size + kBand - 1) / kBand), 1, [&](int64_t band) {
+            const size_t from = size_t(band) * kBand;
+            std::memcpy(bytes.data() + from, source + from, std::min(kBand, size - from));
+        });
         CGImage::Description d;
         d.width = m_width;
         d.height = m_height;
@@ -454,9 +465,81 @@ void CGContext::strokeCurrentPath()
     });
 }
 
+bool CGContext::copyImagePixels(const CGImage& image, const CGAffineTransform& imageToUser)
+{
+    const State& s = state();
+    if (image.isMask() || image.mask() || s.clipMask || s.alpha != 1 || m_converted
+        || (s.blendMode != CGBlendMode::Normal && s.blendMode != CGBlendMode::Copy)
+        || cairo_image_surface_get_format(m_surface.get()) != CAIRO_FORMAT_ARGB32)
+        return false;
+    // Image pixels to device pixels: nothing but a move by whole pixels.
+    cairo_matrix_t userToDevice;
+    cairo_get_matrix(m_cairo.get(), &userToDevice);
+    const CGAffineTransform toDevice = CGAffineTransformConcat(imageToUser, fromCairo(userToDevice));
+    const double tx = std::round(toDevice.tx), ty = std::round(toDevice.ty);
+    if (toDevice.a != 1 || toDevice.b != 0 || toDevice.c != 0 || toDevice.d != 1 || tx != toDevice.tx
+        || ty != toDevice.ty)
+        return false;
+    // The context's own clip must leave the whole surface.
+    const int surfaceWidth = cairo_image_surface_get_width(m_surface.get());
+    const int surfaceHeight = cairo_image_surface_get_height(m_surface.get());
+    {
+        std::unique_ptr<cairo_rectangle_list_t, decltype(&cairo_rectangle_list_destroy)> clips(
+            cairo_copy_clip_rectangle_list(m_cairo.get()), cairo_rectangle_list_destroy);
+        if (!clips || clips->status != CAIRO_STATUS_SUCCESS || clips->num_rectangles != 1)
+            return false;
+        const cairo_rectangle_t& clip = clips->rectangles[0];
+        double x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.width, y1 = clip.y + clip.height;
+        cairo_user_to_device(m_cairo.get(), &x0, &y0);
+        cairo_user_to_device(m_cairo.get(), &x1, &y1);
+        if (std::min(x0, x1) > 0 || std::min(y0, y1) > 0 || std::max(x0, x1) < surfaceWidth
+            || std::max(y0, y1) < surfaceHeight)
+            return false;
+    }
+    auto pixels = image.premultipliedBGRA();
+    if (!pixels)
+        return false;
+    const size_t width = image.width(), height = image.height(), rowBytes = width * 4;
+    // Over a transparent or any other destination, an opaque picture composites to itself; a translucent one is
+    // left to cairo unless it replaces what is there.
+    if (s.blendMode == CGBlendMode::Normal) {
+        std::atomic<bool> translucent { false };
+        qv::parallelFor(0, int64_t(height), 256, [&](int64_t lo, int64_t hi) {
+            for (auto y = size_t(lo); y < size_t(hi) && !translucent.load(std::memory_order_relaxed); ++y) {
+                const uint8_t* row = pixels->data() + y * rowBytes;
+                unsigned all = 255;
+                for (size_t x = 0; x < width; ++x)
+                    all &= row[x * 4 + 3];
+                if (all != 255)
+                    translucent = true;
+            }
+        });
+        if (translucent)
+            return false;
+    }
+    const int64_t left = int64_t(tx), top = int64_t(ty);
+    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + int64_t(width), surfaceWidth);
+    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + int64_t(height), surfaceHeight);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    cairo_surface_flush(m_surface.get());
+    uint8_t* destination = cairo_image_surface_get_data(m_surface.get());
+    const auto stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
+    qv::parallelFor(y0, y1, 64, [&](int64_t lo, int64_t hi) {
+        for (int64_t y = lo; y < hi; ++y)
+            std::memcpy(destination + size_t(y) * stride + size_t(x0) * 4,
+                pixels->data() + size_t(y - top) * rowBytes + size_t(x0 - left) * 4, size_t(x1 - x0) * 4);
+    });
+    cairo_surface_mark_dirty_rectangle(m_surface.get(), int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+    return true;
+}
+
 void CGContext::drawImageMapped(const CGImage& image, const CGAffineTransform& imageToUser)
 {
     if (!isInvertible(imageToUser))
+        return;
+    prepareDraw();
+    if (canDraw() && copyImagePixels(image, imageToUser))
         return;
     cairo_t* cr = m_cairo.get();
     composite([&] {

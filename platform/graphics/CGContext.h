@@ -169,6 +169,9 @@ private:
     // Runs a drawing operation through the clip mask, if one is set.
     void composite(const std::function<void()>& drawOp);
     bool canDraw() const;
+    // Draws an image that lands on whole device pixels at its own size, unclipped, as a plain copy of its rows on
+    // the worker pool (what compositing it would give); false, having drawn nothing, for any other drawing.
+    bool copyImagePixels(const CGImage& image, const CGAffineTransform& imageToUser);
 
     qv::CairoPtr<cairo_surface_t> m_surface;
     qv::CairoPtr<cairo_t> m_cairo;

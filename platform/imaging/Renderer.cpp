@@ -1,10 +1,10 @@
 #include "platform/imaging/Renderer.h"
 
+#include "platform/graphics/PrefaultedBytes.h"
+
 #include "platform/imaging/PixelNode.h"
 #include "platform/imaging/SourceNode.h"
 #include "platform/imaging/kernels/Kernels.h"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -15,37 +15,7 @@ namespace qv {
 
 namespace {
 
-// Outputs from this size on are faulted in by every core before they are filled, on huge pages where the kernel
-// offers them: faulting tens of megabytes page by page on one thread costs more than most renders.
-constexpr size_t kPrefaultBytes = size_t(8) << 20;
-constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 constexpr int kRowChunk = 256;
-
-std::vector<uint8_t> zeroedOutput(size_t size)
-{
-    std::vector<uint8_t> bytes;
-    if (size >= kPrefaultBytes) {
-        bytes.reserve(size);
-        const uintptr_t start = uintptr_t(bytes.data()), end = start + size;
-        const uintptr_t hugeStart = (start + kHugePage - 1) & ~(kHugePage - 1), hugeEnd = end & ~(kHugePage - 1);
-        if (hugeEnd > hugeStart)
-            madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-        const uintptr_t pageStart = (start + 4095) & ~uintptr_t(4095), pageEnd = end & ~uintptr_t(4095);
-        if (pageEnd > pageStart) {
-            const uintptr_t chunk = kHugePage;
-            const int chunks = int((pageEnd - pageStart + chunk - 1) / chunk);
-            // Failure (an older kernel) only means the pages fault in later, as they would have anyway.
-            imagingParallelFor(chunks, [&](int i) {
-                uintptr_t a = pageStart + uintptr_t(i) * chunk, b = std::min(pageEnd, a + chunk);
-                madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
-            });
-        }
-#endif
-    }
-    bytes.resize(size);
-    return bytes;
-}
 
 // A run of per-pixel stages (possibly none) straight over an 8-bit bitmap: rendered row by row from the bitmap to
 // the output, with no tile buffer.
@@ -183,7 +153,7 @@ CGImageRef Renderer::render(const ImageNodePtr& node, const IntRect& rect)
     // which callers already treat as a render that failed.
     try {
         const size_t stride = size_t(rect.width) * 4;
-        std::vector<uint8_t> bytes = zeroedOutput(stride * size_t(rect.height));
+        std::vector<uint8_t> bytes = prefaultedZeroBytes(stride * size_t(rect.height));
         if (node && !node->extent().intersected(rect).isEmpty()) {
             node->prepare();
             if (auto plan = rowPlanFor(node))

@@ -306,3 +306,56 @@ TEST(CGContext, ArcsContinueTheCurrentSubpath)
     EXPECT_EQ(pixelAt(c, 20, 20), (Pixel { 0, 0, 255, 255 }));
     EXPECT_EQ(pixelAt(c, 0, 0)[3], 0) << "corners stay round";
 }
+
+TEST(CGContext, AnImageOnWholePixelsAtItsOwnSizeLandsExactlyWhateverPathDrawsIt)
+{
+    // A 5 x 4 picture into an 8 x 6 context filled with opaque grey; rectangles in the context's y-up space.
+    const size_t w = 8, h = 6;
+    std::vector<uint8_t> translucentBytes(5 * 4 * 4);
+    for (size_t i = 0; i < 20; ++i) {
+        const uint8_t a = uint8_t(40 + i * 10);
+        translucentBytes[i * 4] = uint8_t(a / 2);
+        translucentBytes[i * 4 + 1] = uint8_t(a / 3);
+        translucentBytes[i * 4 + 2] = uint8_t(a / 4);
+        translucentBytes[i * 4 + 3] = a;
+    }
+    const auto opaque = makeCoordinateImage(5, 4);
+    const auto translucent = CGImage::createWithPixels(5, 4, qv::PixelFormat::BGRA, 20, translucentBytes);
+    const struct {
+        const char* what;
+        CGImageRef image;
+        CGRect rect;
+        CGBlendMode mode;
+    } cases[] = {
+        { "opaque", opaque, CGRectMake(2, 1, 5, 4), CGBlendMode::Normal },
+        { "opaque, partly outside", opaque, CGRectMake(-2, 4, 5, 4), CGBlendMode::Normal },
+        { "translucent over grey", translucent, CGRectMake(1, 2, 5, 4), CGBlendMode::Normal },
+        { "translucent copied", translucent, CGRectMake(3, 0, 5, 4), CGBlendMode::Copy },
+    };
+    for (const auto& c : cases) {
+        auto context = makeBGRAContext(w, h);
+        CGContextSetRGBFillColor(context, 50 / 255.0, 50 / 255.0, 50 / 255.0, 1);
+        CGContextFillRect(context, CGRectMake(0, 0, CGFloat(w), CGFloat(h)));
+        CGContextSetBlendMode(context, c.mode);
+        CGContextDrawImage(context, c.rect, c.image);
+        const int left = int(c.rect.origin.x), top = int(h) - int(c.rect.origin.y + c.rect.size.height);
+        for (size_t row = 0; row < h; ++row)
+            for (size_t x = 0; x < w; ++x) {
+                const int u = int(x) - left, v = int(row) - top;
+                Pixel expected { 50, 50, 50, 255 };
+                if (u >= 0 && u < 5 && v >= 0 && v < 4) {
+                    const uint8_t* s = c.image->row(size_t(v)) + size_t(u) * 4;
+                    for (size_t k = 0; k < 4; ++k) {
+                        // Over grey: source plus grey through what the source leaves, rounded as 8-bit blending.
+                        const int under = k == 3 ? 255 : 50;
+                        expected[k]
+                            = c.mode == CGBlendMode::Copy ? s[k] : uint8_t(s[k] + (under * (255 - s[3]) + 127) / 255);
+                    }
+                }
+                const Pixel drawn = pixelAt(context, x, row);
+                for (size_t k = 0; k < 4; ++k)
+                    EXPECT_NEAR(drawn[k], expected[k], c.image == opaque || c.mode == CGBlendMode::Copy ? 0 : 1)
+                        << c.what << " at " << x << "," << row << " channel " << k;
+            }
+    }
+}
