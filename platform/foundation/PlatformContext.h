@@ -21,6 +21,8 @@ enum class PlatformService : uint8_t {
     Logging,
     DeviceSettings,
     RunLoop,
+    // Compute tasks hand saves to the blocking threads: those stop after them.
+    BlockingPool,
     WorkerPool,
     NotificationCenter,
     DarwinNotify,

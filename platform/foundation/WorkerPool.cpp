@@ -25,8 +25,8 @@ WorkerPool& WorkerPool::shared()
 
 WorkerPool& WorkerPool::blocking()
 {
-    static WorkerPool* pool = new WorkerPool(2);
-    return *pool;
+    return PlatformContext::shared().service<WorkerPool>(
+        PlatformService::BlockingPool, nullptr, [] { return std::make_shared<WorkerPool>(2); });
 }
 
 WorkerPool::WorkerPool(unsigned concurrency)
