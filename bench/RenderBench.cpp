@@ -5,6 +5,7 @@
 #include "bench/SummaryReporter.h"
 #include "platform/device/Device.h"
 #include "platform/device/PlatformClasses.h"
+#include "platform/device/internal/ScreenSurface.h"
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CGGradient.h"
@@ -128,7 +129,7 @@ void render40Views(benchmark::State& state)
     device.renderScreen();
     for (auto _ : state) {
         auto frame = device.renderScreen();
-        benchmark::DoNotOptimize(frame.surface());
+        benchmark::DoNotOptimize(qv::ScreenSurface::of(frame));
     }
     state.counters["views"] = views;
 }

@@ -1,15 +1,16 @@
 #include "platform/device/Device.h"
 
 #include "platform/device/HeadlessDisplay.h"
+#include "platform/device/internal/ScreenSurface.h"
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WorkerPool.h"
 #include "platform/services/ALAssetsLibrary.h"
 #include "platform/uikit/CAAnimation.h"
-#include "platform/uikit/LayerRenderer.h"
 #include "platform/uikit/TouchDispatcher.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/internal/CairoLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ ScreenImage Device::renderScreen()
     ScreenImage image(int(std::lround(size.width * scale)), int(std::lround(size.height * scale)), scale);
     if (!image.isValid())
         return image;
-    CairoPtr<cairo_t> cr(cairo_create(image.surface()));
+    CairoPtr<cairo_t> cr(cairo_create(ScreenSurface::of(image)));
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
     cairo_paint(cr.get());
     cairo_scale(cr.get(), scale, scale);
@@ -95,7 +96,7 @@ ScreenImage Device::renderScreen()
         if (auto snapshot = window->layer()->makeRenderSnapshot(time))
             renderLayer(*snapshot, cr.get());
     }
-    cairo_surface_flush(image.surface());
+    cairo_surface_flush(ScreenSurface::of(image));
     return image;
 }
 

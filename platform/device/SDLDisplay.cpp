@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/device/ScreenImage.h"
+#include "platform/device/internal/ScreenSurface.h"
 
 #include <cmath>
 
@@ -189,9 +190,9 @@ void SDLDisplay::present(const ScreenImage& frame)
     auto& s = *m_impl;
     if (!frame.isValid() || frame.width() != s.screenWidth || frame.height() != s.screenHeight)
         return;
-    cairo_surface_flush(frame.surface());
-    SDL_UpdateTexture(s.texture.get(), nullptr, cairo_image_surface_get_data(frame.surface()),
-        cairo_image_surface_get_stride(frame.surface()));
+    cairo_surface_flush(ScreenSurface::of(frame));
+    SDL_UpdateTexture(s.texture.get(), nullptr, cairo_image_surface_get_data(ScreenSurface::of(frame)),
+        cairo_image_surface_get_stride(ScreenSurface::of(frame)));
     SDL_RenderClear(s.renderer.get());
     SDL_RenderCopy(s.renderer.get(), s.texture.get(), nullptr, nullptr);
     SDL_RenderPresent(s.renderer.get());

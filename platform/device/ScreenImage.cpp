@@ -1,4 +1,5 @@
 #include "platform/device/ScreenImage.h"
+#include "platform/device/internal/ScreenSurface.h"
 
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr int kMaximumSide = 16384;
 }
 
+ScreenImage::ScreenImage() = default;
+ScreenImage::~ScreenImage() = default;
+ScreenImage::ScreenImage(ScreenImage&& other) noexcept = default;
+ScreenImage& ScreenImage::operator=(ScreenImage&& other) noexcept = default;
+
 ScreenImage::ScreenImage(int width, int height, CGFloat scale)
 {
     if (width <= 0 || height <= 0 || width > kMaximumSide || height > kMaximumSide)
@@ -23,7 +29,7 @@ ScreenImage::ScreenImage(int width, int height, CGFloat scale)
     CairoPtr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return;
-    m_surface = std::move(surface);
+    m_surface = std::make_unique<ScreenSurface>(ScreenSurface { std::move(surface) });
     m_width = width;
     m_height = height;
     m_scale = std::isfinite(scale) && scale > 0 ? scale : 1;
@@ -33,9 +39,9 @@ std::optional<ScreenImage::Pixel> ScreenImage::pixel(int x, int y) const
 {
     if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return std::nullopt;
-    cairo_surface_flush(m_surface.get());
-    const uint8_t* data = cairo_image_surface_get_data(m_surface.get());
-    const int stride = cairo_image_surface_get_stride(m_surface.get());
+    cairo_surface_flush(m_surface->surface.get());
+    const uint8_t* data = cairo_image_surface_get_data(m_surface->surface.get());
+    const int stride = cairo_image_surface_get_stride(m_surface->surface.get());
     uint32_t v;
     std::memcpy(&v, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
     int a = int(v >> 24);
@@ -57,9 +63,9 @@ std::optional<std::vector<uint8_t>> ScreenImage::pngData() const
 {
     if (!m_surface)
         return std::nullopt;
-    cairo_surface_flush(m_surface.get());
-    const uint8_t* data = cairo_image_surface_get_data(m_surface.get());
-    const size_t stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
+    cairo_surface_flush(m_surface->surface.get());
+    const uint8_t* data = cairo_image_surface_get_data(m_surface->surface.get());
+    const size_t stride = size_t(cairo_image_surface_get_stride(m_surface->surface.get()));
     std::vector<uint8_t> bytes(data, data + stride * size_t(m_height));
     auto image
         = CGImage::createWithPixels(size_t(m_width), size_t(m_height), PixelFormat::BGRA, stride, std::move(bytes));

@@ -4,11 +4,14 @@
 #include "platform/graphics/CGGeometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qv {
+
+struct ScreenSurface;
 
 // One frame of the screen: ARGB32 pixels (cairo's layout) at the screen's scale. Pixel probes answer straight
 // (not premultiplied) colour.
@@ -22,15 +25,17 @@ public:
         bool operator==(const Pixel&) const = default;
     };
 
-    ScreenImage() = default;
+    ScreenImage();
     // A transparent image of the given pixel size; invalid for an empty or absurd size.
     ScreenImage(int width, int height, CGFloat scale);
+    ~ScreenImage();
+    ScreenImage(ScreenImage&& other) noexcept;
+    ScreenImage& operator=(ScreenImage&& other) noexcept;
 
     bool isValid() const { return m_surface != nullptr; }
     int width() const { return m_width; }
     int height() const { return m_height; }
     CGFloat scale() const { return m_scale; }
-    cairo_surface_t* surface() const { return m_surface.get(); }
 
     // Nothing outside the image.
     std::optional<Pixel> pixel(int x, int y) const;
@@ -42,7 +47,9 @@ public:
     bool writePNG(const std::string& path, std::string* error = nullptr) const;
 
 private:
-    qv::CairoPtr<cairo_surface_t> m_surface;
+    friend struct ScreenSurface;
+    // The pixels, behind the displays' internal header.
+    std::unique_ptr<ScreenSurface> m_surface;
     int m_width { 0 };
     int m_height { 0 };
     CGFloat m_scale { 1 };

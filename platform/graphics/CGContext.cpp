@@ -1,4 +1,5 @@
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/internal/CairoContext.h"
 
 #include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/PixelRows.h"
@@ -151,13 +152,18 @@ void addQuad(cairo_t* cr, const CGAffineTransform& t, CGFloat w, CGFloat h)
 
 } // namespace
 
+CGContext::CGContext()
+    : m_backend(std::make_unique<Backend>())
+{
+}
+
 CGContext::~CGContext()
 {
     // Hand the caller's buffer its final pixels.
     if (m_converted)
         syncToData();
-    m_cairo.reset();
-    m_surface.reset();
+    m_backend->cr.reset();
+    m_backend->surface.reset();
 }
 
 std::shared_ptr<CGContext> CGContext::createBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent,
@@ -205,31 +211,31 @@ std::shared_ptr<CGContext> CGContext::createBitmapUnguarded(void* data, size_t w
     ctx->m_data = data;
     ctx->m_converted = !(*format == qv::PixelFormat::BGRA && bytesPerRow % 4 == 0);
     if (ctx->m_converted) {
-        ctx->m_surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
+        ctx->m_backend->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height)));
         ctx->m_dataAhead = true;
     } else {
-        ctx->m_surface.reset(cairo_image_surface_create_for_data(
+        ctx->m_backend->surface.reset(cairo_image_surface_create_for_data(
             static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, int(width), int(height), int(bytesPerRow)));
     }
-    if (cairo_surface_status(ctx->m_surface.get()) != CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_status(ctx->m_backend->surface.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    ctx->m_cairo.reset(cairo_create(ctx->m_surface.get()));
+    ctx->m_backend->cr.reset(cairo_create(ctx->m_backend->surface.get()));
     // Device space is y-up; cairo's pixels run down.
     cairo_matrix_t flip;
     cairo_matrix_init(&flip, 1, 0, 0, -1, 0, double(height));
-    cairo_set_matrix(ctx->m_cairo.get(), &flip);
+    cairo_set_matrix(ctx->m_backend->cr.get(), &flip);
     ctx->m_states.back().fillColor = CGColorCreateGenericRGB(0, 0, 0, 1);
     ctx->m_states.back().strokeColor = ctx->m_states.back().fillColor;
     return ctx;
 }
 
-std::shared_ptr<CGContext> CGContext::createForSurface(cairo_surface_t* surface, CGFloat scale)
+CGContextRef qv::CairoContext::createForSurface(cairo_surface_t* surface, CGFloat scale)
 {
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
         || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || !(scale > 0) || !std::isfinite(scale))
         return nullptr;
     auto ctx = std::shared_ptr<CGContext>(new CGContext);
-    ctx->m_surface.reset(cairo_surface_reference(surface));
+    ctx->m_backend->surface.reset(cairo_surface_reference(surface));
     ctx->m_width = size_t(cairo_image_surface_get_width(surface));
     ctx->m_height = size_t(cairo_image_surface_get_height(surface));
     ctx->m_bytesPerRow = size_t(cairo_image_surface_get_stride(surface));
@@ -241,8 +247,8 @@ std::shared_ptr<CGContext> CGContext::createForSurface(cairo_surface_t* surface,
     ctx->m_bitmapInfo = ctx->m_format == qv::PixelFormat::BGRX
         ? CGImageAlphaInfo::NoneSkipFirst | kCGBitmapByteOrder32Little
         : CGImageAlphaInfo::PremultipliedFirst | kCGBitmapByteOrder32Little;
-    ctx->m_cairo.reset(cairo_create(surface));
-    cairo_scale(ctx->m_cairo.get(), scale, scale);
+    ctx->m_backend->cr.reset(cairo_create(surface));
+    cairo_scale(ctx->m_backend->cr.get(), scale, scale);
     ctx->m_states.back().fillColor = CGColorCreateGenericRGB(0, 0, 0, 1);
     ctx->m_states.back().strokeColor = ctx->m_states.back().fillColor;
     return ctx;
@@ -252,27 +258,27 @@ void CGContext::prepareDraw()
 {
     if (!m_converted || !m_dataAhead)
         return;
-    cairo_surface_flush(m_surface.get());
-    auto* dst = cairo_image_surface_get_data(m_surface.get());
-    size_t stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
+    cairo_surface_flush(m_backend->surface.get());
+    auto* dst = cairo_image_surface_get_data(m_backend->surface.get());
+    size_t stride = size_t(cairo_image_surface_get_stride(m_backend->surface.get()));
     const auto* src = static_cast<const uint8_t*>(m_data);
     for (size_t y = 0; y < m_height; ++y)
         qv::rowToBGRA(src + y * m_bytesPerRow, dst + y * stride, m_width, m_format);
-    cairo_surface_mark_dirty(m_surface.get());
+    cairo_surface_mark_dirty(m_backend->surface.get());
     m_dataAhead = false;
 }
 
 void CGContext::syncToData()
 {
     if (!m_converted) {
-        cairo_surface_flush(m_surface.get());
+        cairo_surface_flush(m_backend->surface.get());
         return;
     }
     if (m_dataAhead)
         return;
-    cairo_surface_flush(m_surface.get());
-    const auto* src = cairo_image_surface_get_data(m_surface.get());
-    size_t stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
+    cairo_surface_flush(m_backend->surface.get());
+    const auto* src = cairo_image_surface_get_data(m_backend->surface.get());
+    size_t stride = size_t(cairo_image_surface_get_stride(m_backend->surface.get()));
     auto* dst = static_cast<uint8_t*>(m_data);
     for (size_t y = 0; y < m_height; ++y)
         qv::rowFromBGRA(src + y * stride, dst + y * m_bytesPerRow, m_width, m_format);
@@ -282,7 +288,7 @@ void CGContext::syncToData()
 
 CGImageRef CGContext::makeImage()
 {
-    if (m_drawingFailed || cairo_status(m_cairo.get()) != CAIRO_STATUS_SUCCESS)
+    if (m_drawingFailed || cairo_status(m_backend->cr.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     syncToData();
     try {
@@ -311,7 +317,7 @@ CGImageRef CGContext::makeImage()
 
 void CGContext::saveGState()
 {
-    cairo_save(m_cairo.get());
+    cairo_save(m_backend->cr.get());
     m_states.push_back(m_states.back());
 }
 
@@ -321,10 +327,13 @@ void CGContext::restoreGState()
     if (m_states.size() <= 1)
         return;
     m_states.pop_back();
-    cairo_restore(m_cairo.get());
+    cairo_restore(m_backend->cr.get());
 }
 
-bool CGContext::canDraw() const { return !state().degenerate && cairo_status(m_cairo.get()) == CAIRO_STATUS_SUCCESS; }
+bool CGContext::canDraw() const
+{
+    return !state().degenerate && cairo_status(m_backend->cr.get()) == CAIRO_STATUS_SUCCESS;
+}
 
 void CGContext::concatCTM(const CGAffineTransform& t)
 {
@@ -332,22 +341,22 @@ void CGContext::concatCTM(const CGAffineTransform& t)
         return;
     CGAffineTransform next = CGAffineTransformConcat(t, fromCairo([&] {
         cairo_matrix_t m;
-        cairo_get_matrix(m_cairo.get(), &m);
+        cairo_get_matrix(m_backend->cr.get(), &m);
         return m;
     }()));
     if (!isInvertible(t) || !isInvertible(next)) {
         state().degenerate = true;
-        cairo_new_path(m_cairo.get());
+        cairo_new_path(m_backend->cr.get());
         return;
     }
     auto m = toCairo(t);
-    cairo_transform(m_cairo.get(), &m);
+    cairo_transform(m_backend->cr.get(), &m);
 }
 
 CGAffineTransform CGContext::ctm() const
 {
     cairo_matrix_t m;
-    cairo_get_matrix(m_cairo.get(), &m);
+    cairo_get_matrix(m_backend->cr.get(), &m);
     // cairo's matrix maps to y-down pixels; the device's CTM maps to y-up device space.
     return CGAffineTransformConcat(fromCairo(m), CGAffineTransformMake(1, 0, 0, -1, 0, CGFloat(m_height)));
 }
@@ -355,11 +364,11 @@ CGAffineTransform CGContext::ctm() const
 void CGContext::composite(const std::function<void()>& drawOp)
 {
     prepareDraw();
-    if (cairo_status(m_cairo.get()) != CAIRO_STATUS_SUCCESS)
+    if (cairo_status(m_backend->cr.get()) != CAIRO_STATUS_SUCCESS)
         m_drawingFailed = true;
     if (!canDraw())
         return;
-    cairo_t* cr = m_cairo.get();
+    cairo_t* cr = m_backend->cr.get();
     if (!state().clipMask) {
         drawOp();
         return;
@@ -368,7 +377,7 @@ void CGContext::composite(const std::function<void()>& drawOp)
     cairo_push_group(cr);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, m_surface.get(), 0, 0);
+    cairo_set_source_surface(cr, m_backend->surface.get(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -377,13 +386,13 @@ void CGContext::composite(const std::function<void()>& drawOp)
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_mask_surface(cr, state().clipMask.get(), 0, 0);
+    cairo_mask_surface(cr, state().clipMask->surface.get(), 0, 0);
     cairo_restore(cr);
 }
 
 double CGContext::setColorSource(const CGColorRef& color, std::unique_ptr<qv::ImageSurface>& keepAlive)
 {
-    cairo_t* cr = m_cairo.get();
+    cairo_t* cr = m_backend->cr.get();
     if (color && color->isPattern()) {
         keepAlive = std::make_unique<qv::ImageSurface>(*color->patternImage());
         if (!keepAlive->ok()) {
@@ -410,7 +419,7 @@ double CGContext::setColorSource(const CGColorRef& color, std::unique_ptr<qv::Im
 
 void CGContext::fillCurrentPath(bool evenOdd)
 {
-    cairo_t* cr = m_cairo.get();
+    cairo_t* cr = m_backend->cr.get();
     if (!canDraw()) {
         cairo_new_path(cr);
         return;
@@ -438,7 +447,7 @@ void CGContext::fillCurrentPath(bool evenOdd)
 
 void CGContext::strokeCurrentPath()
 {
-    cairo_t* cr = m_cairo.get();
+    cairo_t* cr = m_backend->cr.get();
     if (!canDraw()) {
         cairo_new_path(cr);
         return;
@@ -470,28 +479,28 @@ bool CGContext::copyImagePixels(const CGImage& image, const CGAffineTransform& i
     const State& s = state();
     if (image.isMask() || image.mask() || s.clipMask || s.alpha != 1 || m_converted
         || (s.blendMode != CGBlendMode::Normal && s.blendMode != CGBlendMode::Copy)
-        || cairo_image_surface_get_format(m_surface.get()) != CAIRO_FORMAT_ARGB32)
+        || cairo_image_surface_get_format(m_backend->surface.get()) != CAIRO_FORMAT_ARGB32)
         return false;
     // Image pixels to device pixels: nothing but a move by whole pixels.
     cairo_matrix_t userToDevice;
-    cairo_get_matrix(m_cairo.get(), &userToDevice);
+    cairo_get_matrix(m_backend->cr.get(), &userToDevice);
     const CGAffineTransform toDevice = CGAffineTransformConcat(imageToUser, fromCairo(userToDevice));
     const double tx = std::round(toDevice.tx), ty = std::round(toDevice.ty);
     if (toDevice.a != 1 || toDevice.b != 0 || toDevice.c != 0 || toDevice.d != 1 || tx != toDevice.tx
         || ty != toDevice.ty)
         return false;
     // The context's own clip must leave the whole surface.
-    const int surfaceWidth = cairo_image_surface_get_width(m_surface.get());
-    const int surfaceHeight = cairo_image_surface_get_height(m_surface.get());
+    const int surfaceWidth = cairo_image_surface_get_width(m_backend->surface.get());
+    const int surfaceHeight = cairo_image_surface_get_height(m_backend->surface.get());
     {
         std::unique_ptr<cairo_rectangle_list_t, decltype(&cairo_rectangle_list_destroy)> clips(
-            cairo_copy_clip_rectangle_list(m_cairo.get()), cairo_rectangle_list_destroy);
+            cairo_copy_clip_rectangle_list(m_backend->cr.get()), cairo_rectangle_list_destroy);
         if (!clips || clips->status != CAIRO_STATUS_SUCCESS || clips->num_rectangles != 1)
             return false;
         const cairo_rectangle_t& clip = clips->rectangles[0];
         double x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.width, y1 = clip.y + clip.height;
-        cairo_user_to_device(m_cairo.get(), &x0, &y0);
-        cairo_user_to_device(m_cairo.get(), &x1, &y1);
+        cairo_user_to_device(m_backend->cr.get(), &x0, &y0);
+        cairo_user_to_device(m_backend->cr.get(), &x1, &y1);
         if (std::min(x0, x1) > 0 || std::min(y0, y1) > 0 || std::max(x0, x1) < surfaceWidth
             || std::max(y0, y1) < surfaceHeight)
             return false;
@@ -522,15 +531,15 @@ bool CGContext::copyImagePixels(const CGImage& image, const CGAffineTransform& i
     const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + int64_t(height), surfaceHeight);
     if (x0 >= x1 || y0 >= y1)
         return true;
-    cairo_surface_flush(m_surface.get());
-    uint8_t* destination = cairo_image_surface_get_data(m_surface.get());
-    const auto stride = size_t(cairo_image_surface_get_stride(m_surface.get()));
+    cairo_surface_flush(m_backend->surface.get());
+    uint8_t* destination = cairo_image_surface_get_data(m_backend->surface.get());
+    const auto stride = size_t(cairo_image_surface_get_stride(m_backend->surface.get()));
     qv::parallelFor(y0, y1, 64, [&](int64_t lo, int64_t hi) {
         for (int64_t y = lo; y < hi; ++y)
             std::memcpy(destination + size_t(y) * stride + size_t(x0) * 4,
                 pixels->data() + size_t(y - top) * rowBytes + size_t(x0 - left) * 4, size_t(x1 - x0) * 4);
     });
-    cairo_surface_mark_dirty_rectangle(m_surface.get(), int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+    cairo_surface_mark_dirty_rectangle(m_backend->surface.get(), int(x0), int(y0), int(x1 - x0), int(y1 - y0));
     return true;
 }
 
@@ -541,7 +550,7 @@ void CGContext::drawImageMapped(const CGImage& image, const CGAffineTransform& i
     prepareDraw();
     if (canDraw() && copyImagePixels(image, imageToUser))
         return;
-    cairo_t* cr = m_cairo.get();
+    cairo_t* cr = m_backend->cr.get();
     composite([&] {
         auto toPixels = toCairo(CGAffineTransformInvert(imageToUser));
         CGFloat w = CGFloat(image.width()), h = CGFloat(image.height());
@@ -627,7 +636,7 @@ void CGContext::drawTiledImage(CGRect rect, const CGImage& image)
         -rect.size.height / CGFloat(image.height()), rect.origin.x, rect.origin.y + rect.size.height);
     if (!isInvertible(imageToUser) || image.isMask())
         return;
-    cairo_t* cr = m_cairo.get();
+    cairo_t* cr = m_backend->cr.get();
     composite([&] {
         qv::ImageSurface surface(image);
         if (!surface.ok()) {
@@ -647,13 +656,13 @@ void CGContext::drawTiledImage(CGRect rect, const CGImage& image)
     });
 }
 
-void CGContext::drawGradient(
-    cairo_pattern_t* pattern, CGGradientDrawingOptions options, CGPoint start, CGPoint end, bool linear)
+void qv::CairoContext::drawGradient(CGContext& context, cairo_pattern_t* pattern, CGGradientDrawingOptions options,
+    CGPoint start, CGPoint end, bool linear)
 {
     bool before = options & kCGGradientDrawsBeforeStartLocation, after = options & kCGGradientDrawsAfterEndLocation;
     cairo_pattern_set_extend(pattern, before || after ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
-    cairo_t* cr = m_cairo.get();
-    composite([&] {
+    cairo_t* cr = context.m_backend->cr.get();
+    context.composite([&] {
         cairo_save(cr);
         cairo_new_path(cr);
         if (linear && before != after) {
@@ -677,8 +686,8 @@ void CGContext::drawGradient(
             }
         }
         cairo_set_source(cr, pattern);
-        cairo_set_operator(cr, qv::cairoOperator(state().blendMode));
-        cairo_paint_with_alpha(cr, state().alpha);
+        cairo_set_operator(cr, qv::cairoOperator(context.state().blendMode));
+        cairo_paint_with_alpha(cr, context.state().alpha);
         cairo_restore(cr);
     });
 }
@@ -687,7 +696,7 @@ void CGContext::clipToMask(CGRect rect, const CGImage& mask)
 {
     CGAffineTransform imageToUser = CGAffineTransformMake(rect.size.width / CGFloat(mask.width()), 0, 0,
         -rect.size.height / CGFloat(mask.height()), rect.origin.x, rect.origin.y + rect.size.height);
-    cairo_t* cr = m_cairo.get();
+    cairo_t* cr = m_backend->cr.get();
     if (!isInvertible(imageToUser)) {
         // Nothing can show through an empty mask.
         cairo_new_path(cr);
@@ -696,8 +705,7 @@ void CGContext::clipToMask(CGRect rect, const CGImage& mask)
         return;
     }
     prepareDraw();
-    std::shared_ptr<cairo_surface_t> coverage(
-        cairo_image_surface_create(CAIRO_FORMAT_A8, int(m_width), int(m_height)), cairo_surface_destroy);
+    qv::CairoPtr<cairo_surface_t> coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, int(m_width), int(m_height)));
     auto maskBytes = mask.coverage();
     if (!maskBytes || cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) {
         // Nothing drawn from now on would be what was asked for.
@@ -725,12 +733,12 @@ void CGContext::clipToMask(CGRect rect, const CGImage& mask)
             cairo_reset_clip(mc.get());
             cairo_identity_matrix(mc.get());
             cairo_set_operator(mc.get(), CAIRO_OPERATOR_DEST_IN);
-            cairo_set_source_surface(mc.get(), state().clipMask.get(), 0, 0);
+            cairo_set_source_surface(mc.get(), state().clipMask->surface.get(), 0, 0);
             cairo_paint(mc.get());
         }
         cairo_surface_finish(maskSurface.get());
     }
-    state().clipMask = std::move(coverage);
+    state().clipMask = std::make_shared<const ClipMask>(ClipMask { std::move(coverage) });
     cairo_new_path(cr);
     addQuad(cr, imageToUser, CGFloat(mask.width()), CGFloat(mask.height()));
     cairo_clip(cr);
@@ -877,14 +885,14 @@ void CGContextSetBlendMode(const CGContextRef& c, CGBlendMode mode)
 void CGContextSetLineWidth(const CGContextRef& c, CGFloat width)
 {
     if (c && std::isfinite(width))
-        cairo_set_line_width(c->cairo(), std::max(0.0, width));
+        cairo_set_line_width(qv::CairoContext::cairo(*c), std::max(0.0, width));
 }
 
 void CGContextSetLineCap(const CGContextRef& c, CGLineCap cap)
 {
     if (!c)
         return;
-    cairo_set_line_cap(c->cairo(),
+    cairo_set_line_cap(qv::CairoContext::cairo(*c),
         cap == CGLineCap::Round        ? CAIRO_LINE_CAP_ROUND
             : cap == CGLineCap::Square ? CAIRO_LINE_CAP_SQUARE
                                        : CAIRO_LINE_CAP_BUTT);
@@ -894,7 +902,7 @@ void CGContextSetLineJoin(const CGContextRef& c, CGLineJoin join)
 {
     if (!c)
         return;
-    cairo_set_line_join(c->cairo(),
+    cairo_set_line_join(qv::CairoContext::cairo(*c),
         join == CGLineJoin::Round       ? CAIRO_LINE_JOIN_ROUND
             : join == CGLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                         : CAIRO_LINE_JOIN_MITER);
@@ -903,7 +911,7 @@ void CGContextSetLineJoin(const CGContextRef& c, CGLineJoin join)
 void CGContextSetMiterLimit(const CGContextRef& c, CGFloat limit)
 {
     if (c && std::isfinite(limit))
-        cairo_set_miter_limit(c->cairo(), std::max(1.0, limit));
+        cairo_set_miter_limit(qv::CairoContext::cairo(*c), std::max(1.0, limit));
 }
 
 void CGContextSetLineDash(const CGContextRef& c, CGFloat phase, const CGFloat* lengths, size_t count)
@@ -921,7 +929,7 @@ void CGContextSetLineDash(const CGContextRef& c, CGFloat phase, const CGFloat* l
     // A pattern cairo would refuse (all zero, negative) means a solid line, not a broken context.
     if (!valid || total <= 0)
         dashes.clear();
-    cairo_set_dash(c->cairo(), dashes.data(), int(dashes.size()), dashes.empty() ? 0 : phase);
+    cairo_set_dash(qv::CairoContext::cairo(*c), dashes.data(), int(dashes.size()), dashes.empty() ? 0 : phase);
 }
 
 void CGContextSetShouldAntialias(const CGContextRef& c, bool antialias)
@@ -964,26 +972,26 @@ void CGContextSetShadowWithColor(const CGContextRef& c, CGSize offset, CGFloat b
 void CGContextBeginPath(const CGContextRef& c)
 {
     if (c)
-        cairo_new_path(c->cairo());
+        cairo_new_path(qv::CairoContext::cairo(*c));
 }
 
 void CGContextMoveToPoint(const CGContextRef& c, CGFloat x, CGFloat y)
 {
     if (c && finite(x, y))
-        cairo_move_to(c->cairo(), x, y);
+        cairo_move_to(qv::CairoContext::cairo(*c), x, y);
 }
 
 void CGContextAddLineToPoint(const CGContextRef& c, CGFloat x, CGFloat y)
 {
     if (c && finite(x, y))
-        cairo_line_to(c->cairo(), x, y);
+        cairo_line_to(qv::CairoContext::cairo(*c), x, y);
 }
 
 void CGContextAddCurveToPoint(
     const CGContextRef& c, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x, CGFloat y)
 {
     if (c && finite(cp1x, cp1y) && finite(cp2x, cp2y) && finite(x, y))
-        cairo_curve_to(c->cairo(), cp1x, cp1y, cp2x, cp2y, x, y);
+        cairo_curve_to(qv::CairoContext::cairo(*c), cp1x, cp1y, cp2x, cp2y, x, y);
 }
 
 void CGContextAddQuadCurveToPoint(const CGContextRef& c, CGFloat cpx, CGFloat cpy, CGFloat x, CGFloat y)
@@ -992,12 +1000,12 @@ void CGContextAddQuadCurveToPoint(const CGContextRef& c, CGFloat cpx, CGFloat cp
         return;
     CGPath path;
     double x0 = cpx, y0 = cpy;
-    if (cairo_has_current_point(c->cairo()))
-        cairo_get_current_point(c->cairo(), &x0, &y0);
-    cairo_move_to(c->cairo(), x0, y0);
+    if (cairo_has_current_point(qv::CairoContext::cairo(*c)))
+        cairo_get_current_point(qv::CairoContext::cairo(*c), &x0, &y0);
+    cairo_move_to(qv::CairoContext::cairo(*c), x0, y0);
     path.moveTo({ x0, y0 });
     path.quadTo({ cpx, cpy }, { x, y });
-    qv::appendPathToCairo(c->cairo(), path);
+    qv::appendPathToCairo(qv::CairoContext::cairo(*c), path);
 }
 
 namespace {
@@ -1005,7 +1013,7 @@ namespace {
 // Builds an arc with CGPath's geometry, continuing from cairo's current point (in user space).
 template<class F> void appendFromCurrentPoint(const CGContextRef& c, F&& build)
 {
-    cairo_t* cr = c->cairo();
+    cairo_t* cr = qv::CairoContext::cairo(*c);
     CGPath path;
     bool continues = cairo_has_current_point(cr);
     if (continues) {
@@ -1041,7 +1049,7 @@ void CGContextAddRect(const CGContextRef& c, CGRect rect)
         return;
     CGPath path;
     path.addRect(rect);
-    qv::appendPathToCairo(c->cairo(), path);
+    qv::appendPathToCairo(qv::CairoContext::cairo(*c), path);
 }
 
 void CGContextAddRects(const CGContextRef& c, const CGRect* rects, size_t count)
@@ -1065,19 +1073,19 @@ void CGContextAddEllipseInRect(const CGContextRef& c, CGRect rect)
         return;
     CGPath path;
     path.addEllipse(rect);
-    qv::appendPathToCairo(c->cairo(), path);
+    qv::appendPathToCairo(qv::CairoContext::cairo(*c), path);
 }
 
 void CGContextAddPath(const CGContextRef& c, const CGPathRef& path)
 {
     if (c && path)
-        qv::appendPathToCairo(c->cairo(), *path);
+        qv::appendPathToCairo(qv::CairoContext::cairo(*c), *path);
 }
 
 void CGContextClosePath(const CGContextRef& c)
 {
     if (c)
-        cairo_close_path(c->cairo());
+        cairo_close_path(qv::CairoContext::cairo(*c));
 }
 
 CGPathRef CGContextCopyPath(const CGContextRef& c)
@@ -1085,7 +1093,8 @@ CGPathRef CGContextCopyPath(const CGContextRef& c)
     auto path = std::make_shared<CGPath>();
     if (!c)
         return path;
-    std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> cp(cairo_copy_path(c->cairo()), cairo_path_destroy);
+    std::unique_ptr<cairo_path_t, decltype(&cairo_path_destroy)> cp(
+        cairo_copy_path(qv::CairoContext::cairo(*c)), cairo_path_destroy);
     if (!cp || cp->status != CAIRO_STATUS_SUCCESS)
         return path;
     for (int i = 0; i < cp->num_data; i += cp->data[i].header.length) {
@@ -1113,10 +1122,10 @@ bool CGContextIsPathEmpty(const CGContextRef& c) { return !c || CGContextCopyPat
 
 CGPoint CGContextGetPathCurrentPoint(const CGContextRef& c)
 {
-    if (!c || !cairo_has_current_point(c->cairo()))
+    if (!c || !cairo_has_current_point(qv::CairoContext::cairo(*c)))
         return CGPointZero;
     double x, y;
-    cairo_get_current_point(c->cairo(), &x, &y);
+    cairo_get_current_point(qv::CairoContext::cairo(*c), &x, &y);
     return { x, y };
 }
 
@@ -1156,7 +1165,7 @@ void CGContextDrawPath(const CGContextRef& c, CGPathDrawingMode mode)
     auto path = CGContextCopyPath(c);
     c->fillCurrentPath(mode == CGPathDrawingMode::EOFill || mode == CGPathDrawingMode::EOFillStroke);
     if (mode == CGPathDrawingMode::FillStroke || mode == CGPathDrawingMode::EOFillStroke) {
-        qv::appendPathToCairo(c->cairo(), *path);
+        qv::appendPathToCairo(qv::CairoContext::cairo(*c), *path);
         c->strokeCurrentPath();
     }
 }
@@ -1165,7 +1174,7 @@ void CGContextFillRect(const CGContextRef& c, CGRect rect)
 {
     if (!c)
         return;
-    cairo_new_path(c->cairo());
+    cairo_new_path(qv::CairoContext::cairo(*c));
     CGContextAddRect(c, rect);
     c->fillCurrentPath(false);
 }
@@ -1174,7 +1183,7 @@ void CGContextFillRects(const CGContextRef& c, const CGRect* rects, size_t count
 {
     if (!c)
         return;
-    cairo_new_path(c->cairo());
+    cairo_new_path(qv::CairoContext::cairo(*c));
     CGContextAddRects(c, rects, count);
     c->fillCurrentPath(false);
 }
@@ -1183,7 +1192,7 @@ void CGContextStrokeRect(const CGContextRef& c, CGRect rect)
 {
     if (!c)
         return;
-    cairo_new_path(c->cairo());
+    cairo_new_path(qv::CairoContext::cairo(*c));
     CGContextAddRect(c, rect);
     c->strokeCurrentPath();
 }
@@ -1213,7 +1222,7 @@ void CGContextFillEllipseInRect(const CGContextRef& c, CGRect rect)
 {
     if (!c)
         return;
-    cairo_new_path(c->cairo());
+    cairo_new_path(qv::CairoContext::cairo(*c));
     CGContextAddEllipseInRect(c, rect);
     c->fillCurrentPath(false);
 }
@@ -1222,7 +1231,7 @@ void CGContextStrokeEllipseInRect(const CGContextRef& c, CGRect rect)
 {
     if (!c)
         return;
-    cairo_new_path(c->cairo());
+    cairo_new_path(qv::CairoContext::cairo(*c));
     CGContextAddEllipseInRect(c, rect);
     c->strokeCurrentPath();
 }
@@ -1231,7 +1240,7 @@ void CGContextStrokeLineSegments(const CGContextRef& c, const CGPoint* points, s
 {
     if (!c || !points)
         return;
-    cairo_new_path(c->cairo());
+    cairo_new_path(qv::CairoContext::cairo(*c));
     for (size_t i = 0; i + 1 < count; i += 2) {
         CGContextMoveToPoint(c, points[i].x, points[i].y);
         CGContextAddLineToPoint(c, points[i + 1].x, points[i + 1].y);
@@ -1243,24 +1252,24 @@ void CGContextClip(const CGContextRef& c)
 {
     if (!c)
         return;
-    cairo_set_fill_rule(c->cairo(), CAIRO_FILL_RULE_WINDING);
-    cairo_clip(c->cairo());
+    cairo_set_fill_rule(qv::CairoContext::cairo(*c), CAIRO_FILL_RULE_WINDING);
+    cairo_clip(qv::CairoContext::cairo(*c));
 }
 
 void CGContextEOClip(const CGContextRef& c)
 {
     if (!c)
         return;
-    cairo_set_fill_rule(c->cairo(), CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(c->cairo());
-    cairo_set_fill_rule(c->cairo(), CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(qv::CairoContext::cairo(*c), CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(qv::CairoContext::cairo(*c));
+    cairo_set_fill_rule(qv::CairoContext::cairo(*c), CAIRO_FILL_RULE_WINDING);
 }
 
 void CGContextClipToRect(const CGContextRef& c, CGRect rect)
 {
     if (!c)
         return;
-    cairo_new_path(c->cairo());
+    cairo_new_path(qv::CairoContext::cairo(*c));
     CGContextAddRect(c, rect);
     CGContextClip(c);
 }
@@ -1269,7 +1278,7 @@ void CGContextClipToRects(const CGContextRef& c, const CGRect* rects, size_t cou
 {
     if (!c)
         return;
-    cairo_new_path(c->cairo());
+    cairo_new_path(qv::CairoContext::cairo(*c));
     CGContextAddRects(c, rects, count);
     CGContextClip(c);
 }
@@ -1285,7 +1294,7 @@ CGRect CGContextGetClipBoundingBox(const CGContextRef& c)
     if (!c)
         return CGRectNull;
     double x0, y0, x1, y1;
-    cairo_clip_extents(c->cairo(), &x0, &y0, &x1, &y1);
+    cairo_clip_extents(qv::CairoContext::cairo(*c), &x0, &y0, &x1, &y1);
     return CGRectMake(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -1323,7 +1332,7 @@ void CGContextDrawLinearGradient(const CGContextRef& c, const CGGradientRef& gra
     qv::CairoPtr<cairo_pattern_t> pattern(
         cairo_pattern_create_linear(startPoint.x, startPoint.y, endPoint.x, endPoint.y));
     addStops(pattern.get(), *gradient);
-    c->drawGradient(pattern.get(), options, startPoint, endPoint, true);
+    qv::CairoContext::drawGradient(*c, pattern.get(), options, startPoint, endPoint, true);
 }
 
 void CGContextDrawRadialGradient(const CGContextRef& c, const CGGradientRef& gradient, CGPoint startCenter,
@@ -1335,5 +1344,5 @@ void CGContextDrawRadialGradient(const CGContextRef& c, const CGGradientRef& gra
     qv::CairoPtr<cairo_pattern_t> pattern(cairo_pattern_create_radial(
         startCenter.x, startCenter.y, std::max(0.0, startRadius), endCenter.x, endCenter.y, std::max(0.0, endRadius)));
     addStops(pattern.get(), *gradient);
-    c->drawGradient(pattern.get(), options, startCenter, endCenter, false);
+    qv::CairoContext::drawGradient(*c, pattern.get(), options, startCenter, endCenter, false);
 }

@@ -7,8 +7,6 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CGPath.h"
 
-#include <cairo.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,33 +47,14 @@ enum class CGLineJoin { Miter, Round, Bevel };
 enum class CGPathDrawingMode { Fill, EOFill, Stroke, FillStroke, EOFillStroke };
 
 namespace qv {
-struct CairoDeleter {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
-};
-template<class T> using CairoPtr = std::unique_ptr<T, CairoDeleter>;
-// A cairo image surface over an image's premultiplied BGRA pixels; keeps the pixels alive while in use and
-// detaches from them (cairo_surface_finish) when it goes away.
-class ImageSurface {
-public:
-    explicit ImageSurface(const CGImage& image);
-    ~ImageSurface();
-    ImageSurface(const ImageSurface&) = delete;
-    ImageSurface& operator=(const ImageSurface&) = delete;
-    cairo_surface_t* get() const { return m_surface.get(); }
-    // False when the pixels or the surface could not be made (out of memory, or too large for cairo).
-    bool ok() const;
-
-private:
-    std::shared_ptr<const std::vector<uint8_t>> m_bytes;
-    CairoPtr<cairo_surface_t> m_surface;
-};
+class ImageSurface;
+struct CairoContext;
 } // namespace qv
 
 // A drawing destination on Cairo. Device space is the device's: y up, origin at the bottom left of the bitmap, one
 // unit per pixel; CGContextGetCTM answers user -> device in those terms. Cairo's own matrix adds the flip to its
-// y-down pixel space, so code that draws with cairo() directly works in the same user space as the CG calls.
+// y-down pixel space, so the platform code that draws with Cairo directly works in the same user space as the CG
+// calls.
 // A context belongs to one thread at a time; different contexts may draw on different threads at once.
 class CGContext {
 public:
@@ -90,23 +69,13 @@ public:
     // context and holds the initial pixels.
     static std::shared_ptr<CGContext> createBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent,
         size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
-    // A UIKit-style context over an existing ARGB32 surface (taken with a reference): y down, origin top left,
-    // `scale` pixels per point. The renderer and the image context stack use it.
-    static std::shared_ptr<CGContext> createForSurface(cairo_surface_t* surface, CGFloat scale);
-
-    // For drawing with cairo directly (text, the renderer): brings the surface up to date first.
-    cairo_t* cairo()
-    {
-        prepareDraw();
-        return m_cairo.get();
-    }
-    cairo_surface_t* surface() const { return m_surface.get(); }
     size_t pixelWidth() const { return m_width; }
     size_t pixelHeight() const { return m_height; }
     // Pixels per point of a UIKit-style context (1 for bitmap contexts).
     CGFloat scale() const { return m_scale; }
     bool isBitmapContext() const { return m_isBitmap; }
 
+    struct ClipMask;
     // Gstate beyond what cairo keeps (cairo's save/restore carries matrix, clip, line style, path operator).
     struct State {
         CGColorRef fillColor;
@@ -121,7 +90,7 @@ public:
         // A singular CTM draws nothing until restored.
         bool degenerate { false };
         // Coverage of CGContextClipToMask, A8 in the surface's pixels; shared between saved states.
-        std::shared_ptr<cairo_surface_t> clipMask;
+        std::shared_ptr<const ClipMask> clipMask;
     };
     State& state() { return m_states.back(); }
     const State& state() const { return m_states.back(); }
@@ -154,15 +123,17 @@ public:
     void concatCTM(const CGAffineTransform& t);
     CGAffineTransform ctm() const;
     void clipToMask(CGRect rect, const CGImage& mask);
-    void drawGradient(
-        cairo_pattern_t* pattern, CGGradientDrawingOptions options, CGPoint start, CGPoint end, bool linear);
     void drawTiledImage(CGRect rect, const CGImage& image);
     // Sets the colour (solid or pattern) as cairo's source with the gstate alpha folded in when solid; answers
     // the alpha still to apply when painting (1 for solid colours).
     double setColorSource(const CGColorRef& color, std::unique_ptr<qv::ImageSurface>& keepAlive);
 
 private:
-    CGContext() = default;
+    friend struct qv::CairoContext;
+    // The Cairo surface and context, behind the platform's internal header.
+    struct Backend;
+
+    CGContext();
     static std::shared_ptr<CGContext> createBitmapUnguarded(void* data, size_t width, size_t height,
         size_t bitsPerComponent, size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
     void prepareDraw();
@@ -173,8 +144,7 @@ private:
     // the worker pool (what compositing it would give); false, having drawn nothing, for any other drawing.
     bool copyImagePixels(const CGImage& image, const CGAffineTransform& imageToUser);
 
-    qv::CairoPtr<cairo_surface_t> m_surface;
-    qv::CairoPtr<cairo_t> m_cairo;
+    std::unique_ptr<Backend> m_backend;
     std::vector<State> m_states { State {} };
     std::vector<uint8_t> m_ownedData;
     void* m_data { nullptr };
@@ -308,9 +278,3 @@ void CGContextDrawLinearGradient(const CGContextRef& c, const CGGradientRef& gra
     CGPoint endPoint, CGGradientDrawingOptions options);
 void CGContextDrawRadialGradient(const CGContextRef& c, const CGGradientRef& gradient, CGPoint startCenter,
     CGFloat startRadius, CGPoint endCenter, CGFloat endRadius, CGGradientDrawingOptions options);
-
-namespace qv {
-cairo_operator_t cairoOperator(CGBlendMode mode);
-// Replays a path into cairo's current path, in cairo's user space.
-void appendPathToCairo(cairo_t* cr, const CGPath& path, size_t firstElement = 0);
-} // namespace qv

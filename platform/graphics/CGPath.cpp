@@ -1,6 +1,7 @@
 #include "platform/graphics/CGPath.h"
 
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/internal/CairoContext.h"
 
 #include <cairo.h>
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/DeviceSettings.h"
 #include "platform/graphics/PixelRows.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/internal/CairoContext.h"
 
 #include <cmath>
 #include <new>
@@ -35,10 +36,10 @@ CGContextRef makeImageContext(CGSize size, bool opaque, CGFloat scale)
     qv::CairoPtr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    auto context = CGContext::createForSurface(surface.get(), scale);
+    auto context = qv::CairoContext::createForSurface(surface.get(), scale);
     if (context && opaque) {
         // An opaque bitmap starts black, as its skipped alpha byte reads as full.
-        cairo_t* cr = context->cairo();
+        cairo_t* cr = qv::CairoContext::cairo(*context);
         cairo_save(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);

@@ -5,9 +5,9 @@
 #include "platform/runtime/ObjCClass.h"
 #include "platform/uikit/AnimationEngine.h"
 #include "platform/uikit/CAAnimation.h"
-#include "platform/uikit/LayerRenderer.h"
 #include "platform/uikit/MainThreadOnly.h"
 #include "platform/uikit/UIKitScheduler.h"
+#include "platform/uikit/internal/CairoLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,7 +328,7 @@ std::shared_ptr<const CALayer::BackingStore> CALayer::drawContent(CGFloat scale)
         return nullptr;
     store->size = size;
     store->scale = scale;
-    auto context = CGContext::createForSurface(store->surface.get(), scale);
+    auto context = qv::CairoContext::createForSurface(store->surface.get(), scale);
     if (context) {
         // Drawing happens in bounds coordinates.
         CGContextTranslateCTM(context, -m_bounds.origin.x, -m_bounds.origin.y);
@@ -739,7 +739,7 @@ std::shared_ptr<CALayer> CALayer::makeSnapshot(double time, std::optional<CGFloa
 
 void CALayer::renderInContext(const CGContextRef& context)
 {
-    if (!context || !context->cairo())
+    if (!context || !qv::CairoContext::cairo(*context))
         return;
     if (auto snapshot = makeRenderSnapshot(qv::uikit::now(), qv::contextScale(context)))
         qv::renderLayerInContext(*snapshot, context);

@@ -20,6 +20,7 @@ class UIColor;
 class CALayer;
 
 namespace qv {
+struct LayerCanvas;
 struct RenderNode;
 class AnimationEngine;
 } // namespace qv
@@ -200,13 +201,8 @@ public:
         m_delegate = delegate;
     }
 
-    // The drawn content, kept between frames: an ARGB32 surface of the bounds at contentsScale. Null until
-    // displayed or when nothing is drawn.
-    struct BackingStore {
-        qv::CairoPtr<cairo_surface_t> surface;
-        CGSize size {};
-        CGFloat scale { 1 };
-    };
+    // The drawn content, kept between frames. Null until displayed or when nothing is drawn.
+    struct BackingStore;
     std::shared_ptr<const BackingStore> backingStore() const { return m_backingStore; }
 
     // A copy of the tree as the screen shows it at `time`: presentation values, drawn content displayed first,
@@ -221,7 +217,7 @@ public:
     std::shared_ptr<CALayer> makeRenderSnapshot(double time, CGFloat scale);
     // Draws a snapshot's own content (background, contents, drawn content); subclasses add theirs after calling
     // the base (a shape layer strokes its path). The context is in the layer's bounds coordinates.
-    virtual void renderOwnContent(cairo_t* cr) const;
+    virtual void renderOwnContent(const qv::LayerCanvas& canvas) const;
 
 protected:
     // Subclasses call this from their setters of animatable properties before the value changes.

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/CGColor.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/uikit/internal/CairoLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -278,9 +279,10 @@ void CAShapeLayer::initWithLayer(const CALayer& other)
     m_strokeEnd = shape->m_strokeEnd;
 }
 
-void CAShapeLayer::renderOwnContent(cairo_t* cr) const
+void CAShapeLayer::renderOwnContent(const qv::LayerCanvas& canvas) const
 {
-    CALayer::renderOwnContent(cr);
+    CALayer::renderOwnContent(canvas);
+    cairo_t* cr = canvas.cr;
     if (!m_path || !drawable(*m_path))
         return;
     cairo_save(cr);

@@ -67,7 +67,7 @@ public:
     bool setValueForKeyPath(const std::string& keyPath, const CAValue& value) override;
     std::shared_ptr<CALayer> makeBlankCopy() const override;
     void initWithLayer(const CALayer& other) override;
-    void renderOwnContent(cairo_t* cr) const override;
+    void renderOwnContent(const qv::LayerCanvas& canvas) const override;
 
 private:
     CGPathRef m_path;

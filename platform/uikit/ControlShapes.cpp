@@ -1,5 +1,7 @@
 #include "platform/uikit/ControlShapes.h"
 
+#include "platform/graphics/internal/CairoContext.h"
+
 #include <algorithm>
 #include <numbers>
 
@@ -14,7 +16,7 @@ void addRoundedRectPath(const CGContextRef& context, CGRect rect, CGFloat radius
     radius = std::clamp<CGFloat>(radius, 0, std::min(rect.size.width, rect.size.height) / 2);
     constexpr double kQuarter = std::numbers::pi / 2;
     // Built with cairo itself: one closed subpath, corners joined by straight edges.
-    cairo_t* cr = context->cairo();
+    cairo_t* cr = qv::CairoContext::cairo(*context);
     cairo_new_path(cr);
     cairo_arc(cr, x1 - radius, y0 + radius, radius, -kQuarter, 0);
     cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, kQuarter);

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/internal/CairoLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,7 +230,7 @@ void renderLayerContent(const CALayer& layer, cairo_t* cr)
         roundedRectPath(cr, bounds, radius);
         cairo_clip(cr);
     }
-    layer.renderOwnContent(cr);
+    layer.renderOwnContent(LayerCanvas { cr });
     if (!layer.sublayers().empty()) {
         std::vector<const CALayer*> order;
         for (auto& sublayer : layer.sublayers())
@@ -262,7 +263,7 @@ void renderLayerContent(const CALayer& layer, cairo_t* cr)
 
 void renderLayerInContext(const CALayer& snapshot, const CGContextRef& context)
 {
-    cairo_t* cr = context ? context->cairo() : nullptr;
+    cairo_t* cr = context ? qv::CairoContext::cairo(*context) : nullptr;
     if (!cr)
         return;
     cairo_save(cr);
@@ -290,8 +291,9 @@ CGFloat largestStretch(const CGAffineTransform& t)
 
 } // namespace qv
 
-void CALayer::renderOwnContent(cairo_t* cr) const
+void CALayer::renderOwnContent(const qv::LayerCanvas& canvas) const
 {
+    cairo_t* cr = canvas.cr;
     CGRect bounds = m_bounds;
     {
         qv::PixelSurface holder;

@@ -3,17 +3,9 @@
 #include "platform/graphics/CGAffineTransform.h"
 #include "platform/graphics/CGContext.h"
 
-#include <cairo.h>
-
 class CALayer;
 
 namespace qv {
-
-// Draws a render snapshot (CALayer::makeRenderSnapshot) with Cairo. renderLayer works in the superlayer's
-// coordinates (it applies the layer's position and transform); renderLayerContent in the layer's own bounds
-// coordinates. Both leave the cairo state as they found it.
-void renderLayer(const CALayer& layer, cairo_t* cr);
-void renderLayerContent(const CALayer& layer, cairo_t* cr);
 
 // Draws a snapshot into a context in the snapshot's own bounds coordinates (its bounds origin at the user space
 // origin), under the context's transform and clip; the context's state is left as it was. For sharp text and paths

@@ -1,8 +1,8 @@
 #include "platform/uikit/UITextInput.h"
 
 #include "platform/foundation/NSString.h"
+#include "platform/graphics/internal/TextHandles.h"
 #include "platform/graphics/text/FontRegistry.h"
-#include "platform/graphics/text/TextHandles.h"
 #include "platform/graphics/text/UIFont.h"
 
 #include <glib.h>
@@ -132,13 +132,13 @@ TextCaret caretInText(std::string_view text, size_t utf16Position, const std::sh
 
     auto& registry = FontRegistry::shared();
     auto guard = registry.lock();
-    PangoContextPtr context { registry.createPangoContext() };
+    PangoContextPtr context { PangoFonts::createContext(registry) };
     if (!context)
         return caret;
     PangoLayoutPtr layout { pango_layout_new(context.get()) };
     if (!layout)
         return caret;
-    PangoFontDescriptionPtr description { usedFont->createPangoDescription() };
+    PangoFontDescriptionPtr description { createPangoDescription(*usedFont) };
     pango_layout_set_font_description(layout.get(), description.get());
     PangoDirection direction = baseDirection(valid);
     pango_context_set_base_dir(context.get(), direction);

@@ -1,5 +1,8 @@
 #include "platform/graphics/text/CGContextText.h"
 
+#include "platform/graphics/internal/CairoContext.h"
+#include "platform/graphics/internal/CairoText.h"
+
 #include <array>
 
 namespace qv {
@@ -58,10 +61,10 @@ void setTextDrawingMode(cairo_t* cr, CGTextDrawingMode mode)
 void CGContextSetTextDrawingMode(const CGContextRef& c, CGTextDrawingMode mode)
 {
     if (c)
-        qv::setTextDrawingMode(c->cairo(), mode);
+        qv::setTextDrawingMode(qv::CairoContext::cairo(*c), mode);
 }
 
 CGTextDrawingMode CGContextGetTextDrawingMode(const CGContextRef& c)
 {
-    return c ? qv::textDrawingMode(c->cairo()) : CGTextDrawingMode::Fill;
+    return c ? qv::textDrawingMode(qv::CairoContext::cairo(*c)) : CGTextDrawingMode::Fill;
 }

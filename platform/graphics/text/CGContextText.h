@@ -8,8 +8,3 @@ enum class CGTextDrawingMode { Fill = 0, Stroke = 1, FillStroke = 2, Invisible =
 void CGContextSetTextDrawingMode(const CGContextRef& c, CGTextDrawingMode mode);
 // Fill for a null context or one whose mode was never set.
 CGTextDrawingMode CGContextGetTextDrawingMode(const CGContextRef& c);
-
-namespace qv {
-CGTextDrawingMode textDrawingMode(cairo_t* cr);
-void setTextDrawingMode(cairo_t* cr, CGTextDrawingMode mode);
-} // namespace qv

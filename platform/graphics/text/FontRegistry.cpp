@@ -1,7 +1,7 @@
 #include "platform/graphics/text/FontRegistry.h"
 
 #include "platform/foundation/PlatformContext.h"
-#include "platform/graphics/text/TextHandles.h"
+#include "platform/graphics/internal/TextHandles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -394,13 +394,13 @@ uint64_t FontRegistry::generation()
     return m_state->generation;
 }
 
-PangoContext* FontRegistry::createPangoContext()
+PangoContext* PangoFonts::createContext(FontRegistry& registry)
 {
-    auto guard = lock();
-    ensureLoaded();
-    if (!m_state->fontMap)
+    auto guard = registry.lock();
+    registry.ensureLoaded();
+    if (!registry.m_state->fontMap)
         return nullptr;
-    PangoContext* context = pango_font_map_create_context(m_state->fontMap.get());
+    PangoContext* context = pango_font_map_create_context(registry.m_state->fontMap.get());
     if (!context)
         return nullptr;
     // Layout happens in points and must not depend on the scale it is later drawn at: no hinting, no rounding.

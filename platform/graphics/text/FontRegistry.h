@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-typedef struct _PangoFontMap PangoFontMap;
-typedef struct _PangoContext PangoContext;
-
 namespace qv {
+
+struct PangoFonts;
 
 // One face of an installed or registered font file, as fontconfig describes it.
 struct FontFace {
@@ -69,11 +68,9 @@ public:
 
     // Bumped whenever the set of fonts changes.
     uint64_t generation();
-    // A new Pango context on the current font map, set up for unhinted, scale-independent layout. The caller owns
-    // the reference and holds lock() while using it.
-    PangoContext* createPangoContext();
 
 private:
+    friend struct PangoFonts;
     FontRegistry();
     void ensureLoaded();
     void rebuildAfterChange();

@@ -1,8 +1,10 @@
 #include "platform/graphics/text/TextLayout.h"
 
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/internal/CairoContext.h"
+#include "platform/graphics/internal/CairoText.h"
+#include "platform/graphics/internal/TextHandles.h"
 #include "platform/graphics/text/FontRegistry.h"
-#include "platform/graphics/text/TextHandles.h"
 #include "platform/graphics/text/UIFont.h"
 
 #include <algorithm>
@@ -200,7 +202,7 @@ void TextLayout::build(const std::string& text, const Constraints& constraints)
         return;
     auto& registry = FontRegistry::shared();
     auto guard = registry.lock();
-    m_impl->context.reset(registry.createPangoContext());
+    m_impl->context.reset(PangoFonts::createContext(registry));
     if (!m_impl->context)
         return;
     m_impl->layout.reset(pango_layout_new(m_impl->context.get()));
@@ -209,7 +211,7 @@ void TextLayout::build(const std::string& text, const Constraints& constraints)
         return;
     m_empty = false;
 
-    PangoFontDescriptionPtr description { m_attributes.font->createPangoDescription() };
+    PangoFontDescriptionPtr description { createPangoDescription(*m_attributes.font) };
     pango_layout_set_font_description(layout, description.get());
 
     // Direction comes from the text; alignment is then stated in absolute terms so Pango never mirrors it.
@@ -287,20 +289,21 @@ CGRect TextLayout::inkRect() const
     return CGRectMake(points(ink.x) + m_alignmentOffset, points(ink.y), points(ink.width), points(ink.height));
 }
 
-void TextLayout::appendPath(cairo_t* cr, CGPoint origin) const
+namespace {
+// Adds the glyph outlines to cairo's current path, the layout's top left at `topLeft`.
+void appendLayoutPath(cairo_t* cr, PangoLayout* layout, CGPoint topLeft)
 {
-    if (m_empty || !cr)
-        return;
     auto guard = FontRegistry::shared().lock();
-    cairo_move_to(cr, origin.x + m_alignmentOffset, origin.y);
-    pango_cairo_layout_path(cr, m_impl->layout.get());
+    cairo_move_to(cr, topLeft.x, topLeft.y);
+    pango_cairo_layout_path(cr, layout);
 }
+} // namespace
 
 void TextLayout::draw(const CGContextRef& context, CGPoint origin) const
 {
-    if (m_empty || !context || !context->cairo())
+    if (m_empty || !context || !qv::CairoContext::cairo(*context))
         return;
-    cairo_t* cr = context->cairo();
+    cairo_t* cr = qv::CairoContext::cairo(*context);
 
     CGTextDrawingMode mode = textDrawingMode(cr);
     CGFloat lineWidth = cairo_get_line_width(cr);
@@ -345,7 +348,7 @@ void TextLayout::draw(const CGContextRef& context, CGPoint origin) const
         } else {
             CGContextSetFillColorWithColor(context, fillColor);
             cairo_new_path(cr);
-            appendPath(cr, origin);
+            appendLayoutPath(cr, m_impl->layout.get(), CGPoint { origin.x + m_alignmentOffset, origin.y });
             context->fillCurrentPath(false);
         }
     }
@@ -353,7 +356,7 @@ void TextLayout::draw(const CGContextRef& context, CGPoint origin) const
         CGContextSetStrokeColorWithColor(context, strokeColor);
         cairo_set_line_width(cr, lineWidth);
         cairo_new_path(cr);
-        appendPath(cr, origin);
+        appendLayoutPath(cr, m_impl->layout.get(), CGPoint { origin.x + m_alignmentOffset, origin.y });
         context->strokeCurrentPath();
     }
     cairo_new_path(cr);

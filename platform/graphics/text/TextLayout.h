@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-typedef struct _PangoLayout PangoLayout;
-
 namespace qv {
 
 // A paragraph set of one string in one set of attributes, laid out by Pango in points. Lines wrap at the width
@@ -44,8 +42,6 @@ public:
     // Paints the text with its top left at `origin` in the context's user space, with the attributes' colours and
     // stroke width, or the context's text drawing mode when the stroke width is 0.
     void draw(const CGContextRef& context, CGPoint origin) const;
-    // Adds the glyph outlines to cairo's current path.
-    void appendPath(cairo_t* cr, CGPoint origin) const;
 
 private:
     void build(const std::string& text, const Constraints& constraints);

@@ -1,5 +1,6 @@
 #include "platform/graphics/text/UIFont.h"
 
+#include "platform/graphics/internal/TextHandles.h"
 #include "platform/graphics/text/FontRegistry.h"
 #include "platform/runtime/ObjCRuntime.h"
 
@@ -139,18 +140,18 @@ std::string UIFont::description() const
     return text.str();
 }
 
-PangoFontDescription* UIFont::createPangoDescription() const
+PangoFontDescription* qv::createPangoDescription(const UIFont& font)
 {
     PangoFontDescription* description = pango_font_description_new();
-    if (m_face) {
-        pango_font_description_set_family(description, m_face->familyName.c_str());
-        pango_font_description_set_weight(description, static_cast<PangoWeight>(std::clamp(m_face->weight, 100, 1000)));
-        pango_font_description_set_style(description, pangoStyle(m_face->slant));
-        pango_font_description_set_stretch(description, pangoStretch(m_face->width));
+    if (const auto& face = font.face()) {
+        pango_font_description_set_family(description, face->familyName.c_str());
+        pango_font_description_set_weight(description, static_cast<PangoWeight>(std::clamp(face->weight, 100, 1000)));
+        pango_font_description_set_style(description, pangoStyle(face->slant));
+        pango_font_description_set_stretch(description, pangoStretch(face->width));
     } else {
         pango_font_description_set_family(description, "sans-serif");
     }
-    pango_font_description_set_absolute_size(description, m_pointSize * PANGO_SCALE);
+    pango_font_description_set_absolute_size(description, font.pointSize() * PANGO_SCALE);
     return description;
 }
 

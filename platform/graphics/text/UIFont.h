@@ -10,7 +10,6 @@
 namespace qv {
 struct FontFace;
 }
-typedef struct _PangoFontDescription PangoFontDescription;
 
 // A font face at a point size. Immutable; fonts are made by the class methods, which answer nullptr for a name that
 // no installed or registered face carries.
@@ -49,8 +48,6 @@ public:
     std::string description() const override;
 
     const std::shared_ptr<const qv::FontFace>& face() const { return m_face; }
-    // A description that selects exactly this face at this size (absolute size, in points). Caller frees it.
-    PangoFontDescription* createPangoDescription() const;
 
     UIFont(std::shared_ptr<const qv::FontFace> face, CGFloat pointSize);
 

@@ -5,6 +5,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/internal/CairoContext.h"
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/CALayer.h"
 
@@ -30,7 +31,7 @@ std::vector<Pixel> middleRow(UILabel& label)
     UIGraphicsBeginImageContextWithOptions(size, false, 1);
     if (auto context = UIGraphicsGetCurrentContext()) {
         label.drawRect(label.bounds());
-        cairo_surface_t* surface = context->surface();
+        cairo_surface_t* surface = qv::CairoContext::surface(*context);
         cairo_surface_flush(surface);
         const int y = int(size.height / 2);
         const unsigned char* data = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);

@@ -1,6 +1,7 @@
 #include "PixelNear.h"
 #include "support/DeviceTest.h"
 
+#include "platform/device/internal/ScreenSurface.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -184,8 +185,8 @@ TEST_F(DeviceTest, RenderInContextDrawsTheSamePixelsAsTheScreen)
     ASSERT_EQ(rendered->CGImage()->width(), 400u);
     ASSERT_EQ(rendered->CGImage()->height(), 300u);
     auto pixels = rendered->CGImage()->premultipliedBGRA();
-    const uint8_t* screenData = cairo_image_surface_get_data(screen.surface());
-    const int stride = cairo_image_surface_get_stride(screen.surface());
+    const uint8_t* screenData = cairo_image_surface_get_data(qv::ScreenSurface::of(screen));
+    const int stride = cairo_image_surface_get_stride(qv::ScreenSurface::of(screen));
     int differing = 0, worst = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)

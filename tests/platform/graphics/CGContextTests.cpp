@@ -3,6 +3,7 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/internal/CairoContext.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +242,7 @@ TEST(CGContext, HostileStateNeverBreaksTheContext)
     CGContextRestoreGState(c);
     CGContextStrokeRect(c, CGRectMake(0.5, 0.5, 1, 1));
     CGContextFillRect(c, CGRectMake(0, 0, 2, 2));
-    EXPECT_EQ(cairo_status(c->cairo()), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_status(qv::CairoContext::cairo(*c)), CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(pixelAt(c, 0, 0)[3], 255);
     // Nil everywhere does nothing.
     CGContextRef none;

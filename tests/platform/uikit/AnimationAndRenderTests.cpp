@@ -6,9 +6,9 @@
 #include "platform/graphics/text/NSStringDrawing.h"
 #include "platform/graphics/text/UIFont.h"
 #include "platform/uikit/CAAnimation.h"
-#include "platform/uikit/LayerRenderer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/internal/CairoLayers.h"
 
 #include "support/SyntheticImages.h"
 

@@ -5,7 +5,7 @@
 #include "platform/runtime/ObjCRuntime.h"
 #include "platform/uikit/CAAnimation.h"
 #include "platform/uikit/CAShapeLayer.h"
-#include "platform/uikit/LayerRenderer.h"
+#include "platform/uikit/internal/CairoLayers.h"
 
 #include <cmath>
 #include <limits>

@@ -7,8 +7,8 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAAnimation.h"
-#include "platform/uikit/LayerRenderer.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/internal/CairoLayers.h"
 
 #include <string>
 #include <vector>

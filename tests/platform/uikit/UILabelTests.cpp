@@ -1,5 +1,6 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/internal/CairoContext.h"
 #include "platform/graphics/text/CGContextText.h"
 #include "platform/graphics/text/NSStringDrawing.h"
 #include "platform/graphics/text/UIFont.h"
@@ -31,7 +32,7 @@ public:
         auto context = UIGraphicsGetCurrentContext();
         if (context) {
             draw();
-            m_surface = cairo_surface_reference(context->surface());
+            m_surface = cairo_surface_reference(qv::CairoContext::surface(*context));
             cairo_surface_flush(m_surface);
         }
         UIGraphicsEndImageContext();

@@ -1,5 +1,6 @@
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/internal/CairoContext.h"
 #include "platform/graphics/text/CGContextText.h"
 #include "platform/graphics/text/NSStringDrawing.h"
 #include "platform/graphics/text/TextLayout.h"
@@ -30,7 +31,7 @@ class Canvas {
 public:
     Canvas(int width, int height)
         : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
-        , m_context(CGContext::createForSurface(m_surface, 1))
+        , m_context(qv::CairoContext::createForSurface(m_surface, 1))
     {
     }
     ~Canvas() { cairo_surface_destroy(m_surface); }
@@ -277,7 +278,7 @@ TEST(TextDrawing, DrawsIntoTheCurrentImageContext)
     auto context = UIGraphicsGetCurrentContext();
     ASSERT_NE(context, nullptr);
     drawAtPoint("Hi", { 2, 2 }, attributesWith(14));
-    cairo_surface_t* surface = context->surface();
+    cairo_surface_t* surface = qv::CairoContext::surface(*context);
     cairo_surface_flush(surface);
     int inked = 0;
     const unsigned char* data = cairo_image_surface_get_data(surface);

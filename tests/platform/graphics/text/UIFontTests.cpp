@@ -1,7 +1,7 @@
 #include "platform/foundation/DevicePaths.h"
+#include "platform/graphics/internal/TextHandles.h"
 #include "platform/graphics/text/CTFontManager.h"
 #include "platform/graphics/text/FontRegistry.h"
-#include "platform/graphics/text/TextHandles.h"
 #include "platform/graphics/text/UIFont.h"
 
 #include "TextTestSupport.h"
@@ -19,8 +19,8 @@ std::string faceDrawnFor(const UIFont& font)
 {
     auto& registry = qv::FontRegistry::shared();
     auto guard = registry.lock();
-    qv::PangoContextPtr context { registry.createPangoContext() };
-    qv::PangoFontDescriptionPtr description { font.createPangoDescription() };
+    qv::PangoContextPtr context { qv::PangoFonts::createContext(registry) };
+    qv::PangoFontDescriptionPtr description { qv::createPangoDescription(font) };
     qv::PangoFontPtr loaded { pango_context_load_font(context.get(), description.get()) };
     hb_font_t* hbFont = loaded ? pango_font_get_hb_font(loaded.get()) : nullptr;
     if (!hbFont)

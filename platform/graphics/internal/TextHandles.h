@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class UIFont;
+
 namespace qv {
 
 struct GObjectUnref {
@@ -68,5 +70,16 @@ using CairoPathPtr = std::unique_ptr<cairo_path_t, CairoPathRelease>;
 using HbBlobPtr = std::unique_ptr<hb_blob_t, HbBlobRelease>;
 using HbFacePtr = std::unique_ptr<hb_face_t, HbFaceRelease>;
 using HbFontPtr = std::unique_ptr<hb_font_t, HbFontRelease>;
+
+class FontRegistry;
+
+struct PangoFonts {
+    // A new Pango context on the registry's current font map, set up for unhinted, scale-independent layout. The
+    // caller owns the reference and holds the registry's lock() while using it.
+    static PangoContext* createContext(FontRegistry& registry);
+};
+
+// A description that selects exactly this face at this size (absolute size, in points). Caller frees it.
+PangoFontDescription* createPangoDescription(const UIFont& font);
 
 } // namespace qv
