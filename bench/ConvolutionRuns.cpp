@@ -2,7 +2,7 @@
 
 #include "bench/SyntheticPhoto.h"
 #include "editor/framework/UIImage+Utility.h"
-#include "platform/imaging/vImageConvolution.h"
+#include "platform/imaging/SeparableConvolution.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -27,24 +27,16 @@ const std::vector<uint8_t>& photoRGBX()
 void oursConvolution(benchmark::State& state, double level)
 {
     const auto kernel = kernelFor(level);
-    std::vector<uint8_t> input(photoRGBX().size());
-    std::vector<uint8_t> output(photoRGBX().size());
+    std::vector<uint8_t> picture(photoRGBX().size());
     for (auto _ : state) {
-        // The second pass writes over the input, so every repetition starts from a fresh copy.
+        // The blur works in place, so every repetition starts from a fresh copy.
         state.PauseTiming();
-        input = photoRGBX();
+        picture = photoRGBX();
         state.ResumeTiming();
-        vImage_Buffer in { input.data(), kHeight, kWidth, kWidth * 4 };
-        vImage_Buffer out { output.data(), kHeight, kWidth, kWidth * 4 };
-        const auto n = uint32_t(kernel.weights.size());
-        vImage_Error error = vImageConvolve_ARGB8888(
-            &in, &out, nullptr, 0, 0, kernel.weights.data(), n, 1, kernel.divisor, nullptr, kvImageEdgeExtend);
-        if (error == kvImageNoError)
-            error = vImageConvolve_ARGB8888(
-                &out, &in, nullptr, 0, 0, kernel.weights.data(), 1, n, kernel.divisor, nullptr, kvImageEdgeExtend);
-        if (error != kvImageNoError)
+        const vImage_Buffer buffer { picture.data(), kHeight, kWidth, kWidth * 4 };
+        if (qv::separableConvolve_ARGB8888(buffer, kernel.weights, kernel.divisor) != kvImageNoError)
             state.SkipWithError("convolution failed");
-        benchmark::DoNotOptimize(input.data());
+        benchmark::DoNotOptimize(picture.data());
     }
 }
 

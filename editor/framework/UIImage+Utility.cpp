@@ -8,7 +8,7 @@
 #include "platform/graphics/PixelRows.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/imaging/vImageConvolution.h"
+#include "platform/imaging/SeparableConvolution.h"
 
 #include <algorithm>
 #include <atomic>
@@ -323,16 +323,8 @@ std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image
             return nullptr;
         const size_t width = source.width(), height = source.height();
         const size_t rowBytes = width * 4;
-        std::vector<uint8_t> output(rowBytes * height);
-        vImage_Buffer in { input->data(), height, width, rowBytes };
-        vImage_Buffer out { output.data(), height, width, rowBytes };
-
-        const auto n = uint32_t(kernel.weights.size());
-        vImage_Error error = vImageConvolve_ARGB8888(
-            &in, &out, nullptr, 0, 0, kernel.weights.data(), n, 1, kernel.divisor, nullptr, kvImageEdgeExtend);
-        if (error == kvImageNoError)
-            error = vImageConvolve_ARGB8888(
-                &out, &in, nullptr, 0, 0, kernel.weights.data(), 1, n, kernel.divisor, nullptr, kvImageEdgeExtend);
+        const vImage_Buffer picture { input->data(), height, width, rowBytes };
+        const vImage_Error error = qv::separableConvolve_ARGB8888(picture, kernel.weights, kernel.divisor);
         if (error != kvImageNoError) {
             // A half-done blur is not a blur: no image rather than the unblurred picture passed off as one.
             NSLog("error from convolution %ld", error);

@@ -1,5 +1,6 @@
 #include "platform/imaging/vImageConvolution.h"
 
+#include "platform/imaging/ConvolutionSums.h"
 #include "platform/imaging/ImageNode.h"
 
 #include <algorithm>
@@ -43,25 +44,6 @@ QV_VECTOR_CLONES void accumulatePair32(int32_t* __restrict acc, const uint8_t* _
         acc[i] += weight * int32_t(uint16_t(first[i]) + uint16_t(second[i]));
 }
 
-// Integer division does not vectorise. With v clamped below 256 x divisor the quotient is at most 255, a float
-// estimate is off by at most one, and one exact correction step makes it floor(v / divisor). Needs
-// 256 x divisor to fit in 32 bits (kFastDivisorLimit).
-constexpr int32_t kFastDivisorLimit = 1 << 23;
-
-QV_VECTOR_CLONES void finish32(const int32_t* __restrict acc, uint8_t* __restrict out, size_t count, int32_t divisor)
-{
-    const int32_t half = divisor / 2;
-    const int32_t top = 256 * divisor - 1;
-    const float inverse = 1.0f / float(divisor);
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t v = std::min(std::max(acc[i] + half, 0), top);
-        int32_t q = int32_t(float(v) * inverse);
-        const int32_t rest = v - q * divisor;
-        q += int32_t(rest >= divisor) - int32_t(rest < 0);
-        out[i] = uint8_t(std::min(q, 255));
-    }
-}
-
 void accumulate64(int64_t* acc, const uint8_t* source, size_t count, int32_t weight)
 {
     for (size_t i = 0; i < count; ++i)
@@ -92,17 +74,7 @@ void accumulatePair(int64_t* acc, const uint8_t* a, const uint8_t* b, size_t n, 
 {
     accumulatePair64(acc, a, b, n, w);
 }
-void finish(const int32_t* acc, uint8_t* out, size_t n, int32_t d)
-{
-    if (d < kFastDivisorLimit) {
-        finish32(acc, out, n, d);
-        return;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const int64_t v = int64_t(acc[i]) + d / 2;
-        out[i] = uint8_t(v < 0 ? 0 : std::min<int64_t>(255, v / d));
-    }
-}
+void finish(const int32_t* acc, uint8_t* out, size_t n, int32_t d) { qv::convolution::finishSums(acc, out, n, d); }
 void finish(const int64_t* acc, uint8_t* out, size_t n, int32_t d) { finish64(acc, out, n, d); }
 
 struct Job {

@@ -1,3 +1,5 @@
+#include "platform/imaging/ConvolutionSums.h"
+#include "platform/imaging/SeparableConvolution.h"
 #include "platform/imaging/vImageConvolution.h"
 #include "support/CaseName.h"
 
@@ -301,6 +303,136 @@ TEST(Convolution, EmptyDestinationAndTempSizeQueryDoNoWork)
     EXPECT_EQ(
         vImageConvolve_ARGB8888(&in, &in, nullptr, 0, 0, kernel, 1, 1, 1, nullptr, kExtend | kvImageGetTempBufferSize),
         0);
+}
+
+// MARK: both passes of a separable kernel in place
+
+int32_t sum(const std::vector<int16_t>& kernel)
+{
+    int32_t total = 0;
+    for (int16_t weight : kernel)
+        total += weight;
+    return total;
+}
+
+// The two general passes the in-place routine must equal: down the columns into a second buffer, along the rows
+// back. The padding at the ends of the rows is left as it was.
+Image twoPasses(Image picture, const std::vector<int16_t>& kernel, int32_t divisor)
+{
+    std::vector<uint8_t> middle(std::max<size_t>(1, picture.width * 4 * picture.height));
+    const vImage_Buffer between { middle.data(), picture.height, picture.width, picture.width * 4 };
+    const vImage_Buffer in = picture.buffer();
+    const auto n = uint32_t(kernel.size());
+    EXPECT_EQ(
+        vImageConvolve_ARGB8888(&in, &between, nullptr, 0, 0, kernel.data(), n, 1, divisor, nullptr, kvImageEdgeExtend),
+        kvImageNoError);
+    EXPECT_EQ(
+        vImageConvolve_ARGB8888(&between, &in, nullptr, 0, 0, kernel.data(), 1, n, divisor, nullptr, kvImageEdgeExtend),
+        kvImageNoError);
+    return picture;
+}
+
+struct SeparableCase {
+    const char* name;
+    size_t width;
+    size_t height;
+    size_t padding;
+    std::vector<int16_t> kernel;
+    int32_t divisor;
+};
+
+class SeparableConvolutionMatchesTwoPasses : public testing::TestWithParam<SeparableCase> { };
+
+TEST_P(SeparableConvolutionMatchesTwoPasses, BitExact)
+{
+    const SeparableCase& c = GetParam();
+    Image picture = randomImage(c.width, c.height, c.padding, uint32_t(c.width * 131 + c.height));
+    const Image expected = twoPasses(picture, c.kernel, c.divisor);
+    ASSERT_EQ(qv::separableConvolve_ARGB8888(picture.buffer(), c.kernel, c.divisor), kvImageNoError);
+    EXPECT_TRUE(picture.bytes == expected.bytes);
+}
+
+// Strips of the column pass are 64 pixels: widths on both sides of their edges; kernels wider and taller than the
+// picture, where edge pixels repeat; kernels whose halves differ, or that sum beyond what 32 bits hold.
+INSTANTIATE_TEST_SUITE_P(Shapes, SeparableConvolutionMatchesTwoPasses,
+    testing::Values(SeparableCase { "one_pixel", 1, 1, 0, gaussian(9), sum(gaussian(9)) },
+        SeparableCase { "one_row", 77, 1, 0, gaussian(15), sum(gaussian(15)) },
+        SeparableCase { "one_column", 1, 53, 0, gaussian(15), sum(gaussian(15)) },
+        SeparableCase { "identity", 31, 17, 0, { 255 }, 255 },
+        SeparableCase { "odd_sizes", 203, 77, 0, gaussian(21), sum(gaussian(21)) },
+        SeparableCase { "strip_edges", 129, 40, 0, gaussian(7), sum(gaussian(7)) },
+        SeparableCase { "one_past_a_strip", 65, 66, 12, gaussian(11), sum(gaussian(11)) },
+        SeparableCase { "padded_rows", 70, 23, 20, gaussian(5), sum(gaussian(5)) },
+        SeparableCase { "kernel_wider_than_picture", 5, 3, 0, gaussian(61), sum(gaussian(61)) },
+        SeparableCase { "kernel_taller_than_a_tall_strip", 9, 90, 4, gaussian(181), sum(gaussian(181)) },
+        SeparableCase { "lopsided", 40, 30, 0, { 1, 2, 3, 4, 9, -2, 7 }, 20 },
+        SeparableCase { "sharpen_saturates", 50, 20, 0, { -1, -1, 9, -1, -1 }, 3 },
+        SeparableCase { "zero_taps", 33, 33, 0, { 0, 5, 0, 5, 0 }, 10 },
+        SeparableCase { "sums_beyond_32_bits", 21, 19, 0, std::vector<int16_t>(301, 32767), 301 * 32767 }),
+    CaseName {});
+
+TEST(SeparableConvolution, RefusesWhatTheGeneralPassRefusesAndLeavesThePicture)
+{
+    Image picture = randomImage(12, 9, 0, 4);
+    const auto before = picture.bytes;
+    const std::vector<int16_t> even { 1, 1 }, none {}, fine { 1, 2, 1 };
+    EXPECT_EQ(qv::separableConvolve_ARGB8888(picture.buffer(), even, 2), kvImageInvalidKernelSize);
+    EXPECT_EQ(qv::separableConvolve_ARGB8888(picture.buffer(), none, 1), kvImageInvalidKernelSize);
+    EXPECT_EQ(qv::separableConvolve_ARGB8888(picture.buffer(), fine, 0), kvImageInvalidParameter);
+    EXPECT_EQ(qv::separableConvolve_ARGB8888(picture.buffer(), fine, -4), kvImageInvalidParameter);
+    vImage_Buffer narrow = picture.buffer();
+    narrow.rowBytes = 12 * 4 - 1;
+    EXPECT_EQ(qv::separableConvolve_ARGB8888(narrow, fine, 4), kvImageInvalidParameter);
+    vImage_Buffer missing = picture.buffer();
+    missing.data = nullptr;
+    EXPECT_EQ(qv::separableConvolve_ARGB8888(missing, fine, 4), kvImageNullPointerArgument);
+    EXPECT_TRUE(picture.bytes == before);
+
+    const vImage_Buffer empty { nullptr, 0, 0, 0 };
+    EXPECT_EQ(qv::separableConvolve_ARGB8888(empty, fine, 4), kvImageNoError);
+}
+
+// Every instruction set gives the bytes of the plain loop: pairs and single taps in every parity (a pair or a
+// single tap left without a partner), negative weights, runs that end inside a vector.
+TEST(ConvolutionSums, EveryInstructionSetGivesThePlainBytes)
+{
+    std::mt19937 random(21);
+    std::vector<uint8_t> rows(40 * 300);
+    for (auto& byte : rows)
+        byte = uint8_t(random());
+    for (size_t pairs : { 0, 1, 2, 5 })
+        for (size_t singles : { 0, 1, 2, 3 }) {
+            if (pairs + singles == 0)
+                continue;
+            std::vector<const uint8_t*> firsts, seconds, ones;
+            std::vector<int32_t> pairWeights, singleWeights;
+            int32_t divisor = 0;
+            for (size_t p = 0; p < pairs; ++p) {
+                firsts.push_back(rows.data() + (2 * p) * 300 + p);
+                seconds.push_back(rows.data() + (2 * p + 1) * 300);
+                pairWeights.push_back(int32_t(random() % 600) - 100);
+                divisor += 2 * std::abs(pairWeights.back());
+            }
+            for (size_t i = 0; i < singles; ++i) {
+                ones.push_back(rows.data() + (20 + i) * 300 + i * 3);
+                singleWeights.push_back(int32_t(random() % 300) - 50);
+                divisor += std::abs(singleWeights.back());
+            }
+            const qv::convolution::Taps taps { firsts.data(), seconds.data(), pairWeights.data(), pairs, ones.data(),
+                singleWeights.data(), singles };
+            for (size_t count : { 1, 15, 16, 31, 64, 100, 256 }) {
+                std::vector<uint8_t> plain(count);
+                qv::convolution::convolveTaps(qv::convolution::VectorPath::Plain, taps, plain.data(), count, divisor);
+                for (auto path : { qv::convolution::VectorPath::AVX2, qv::convolution::VectorPath::AVX512 }) {
+                    if (!qv::convolution::supports(path))
+                        continue;
+                    std::vector<uint8_t> wide(count);
+                    qv::convolution::convolveTaps(path, taps, wide.data(), count, divisor);
+                    EXPECT_EQ(wide, plain)
+                        << pairs << " pairs, " << singles << " singles, " << count << " bytes, path " << int(path);
+                }
+            }
+        }
 }
 
 } // namespace
