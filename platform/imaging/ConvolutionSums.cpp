@@ -184,7 +184,8 @@ struct Wide256 {
 
 // Runs of two vectors of words: the pairs two at a time, then the odd pair out with the first single tap, then the
 // single taps two at a time. Inlined into each instruction set's entry point, whose target it takes.
-template<class W> [[gnu::always_inline]] inline void convolveWide(const Taps& taps, uint8_t* out, size_t count, int32_t divisor)
+template<class W>
+[[gnu::always_inline]] inline void convolveWide(const Taps& taps, uint8_t* out, size_t count, int32_t divisor)
 {
     using V = typename W::Vector;
     constexpr size_t h = W::kWords;
