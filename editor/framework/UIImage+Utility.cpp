@@ -5,7 +5,6 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageCodecs.h"
-#include "platform/graphics/PixelRows.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/SeparableConvolution.h"
@@ -275,7 +274,7 @@ BlurKernel gaussBlurKernel(CGFloat level, CGSize size)
 
 } // namespace qv
 
-std::optional<std::vector<uint8_t>> qv::jpegRoundTripRGBX(const CGImage& bgra, int quality, size_t bandRows)
+std::optional<std::vector<uint8_t>> qv::jpegRoundTripBGRX(const CGImage& bgra, int quality, size_t bandRows)
 {
     const qv::PixelFormat format = bgra.pixelFormat();
     if ((format != qv::PixelFormat::BGRA && format != qv::PixelFormat::BGRX) || bandRows == 0 || bandRows % 8 != 0)
@@ -298,7 +297,7 @@ std::optional<std::vector<uint8_t>> qv::jpegRoundTripRGBX(const CGImage& bgra, i
             return;
         }
         for (size_t y = 0; y < rows; ++y)
-            qv::rowFromBGRA(decoded->image->row(y), out.data() + (top + y) * rowBytes, width, qv::PixelFormat::RGBX);
+            std::memcpy(out.data() + (top + y) * rowBytes, decoded->image->row(y), rowBytes);
     });
     if (failed)
         return std::nullopt;
@@ -318,7 +317,7 @@ std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image
         if (!redrawn || !redrawn->CGImage())
             return nullptr;
         const CGImage& source = *redrawn->CGImage();
-        auto input = qv::jpegRoundTripRGBX(source, 100, kBlurBandRows);
+        auto input = qv::jpegRoundTripBGRX(source, 100, kBlurBandRows);
         if (!input)
             return nullptr;
         const size_t width = source.width(), height = source.height();
@@ -330,8 +329,9 @@ std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image
             NSLog("error from convolution %ld", error);
             return nullptr;
         }
-        return UIImage::imageWithCGImage(
-            CGImage::createWithPixels(width, height, qv::PixelFormat::RGBX, rowBytes, std::move(*input)));
+        // Every skipped byte is still 255 (the kernel's weights sum to its divisor), so the result is stored as
+        // drawing takes it and later tools share its pixels instead of converting them.
+        return UIImage::imageWithCGImage(CGImage::createOpaqueBGRX(width, height, std::move(*input)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

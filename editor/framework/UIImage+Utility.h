@@ -55,9 +55,10 @@ struct BlurKernel {
 };
 BlurKernel gaussBlurKernel(CGFloat level, CGSize size);
 
-// A JPEG round trip at `quality` (0 to 100) of a premultiplied BGRA (or BGRX) picture, as tight RGBX rows, made in
-// bands of `bandRows` rows (a multiple of 8) encoded and decoded on their own, in parallel. At qualities that keep full
-// chroma (90 and up) every 8 x 8 block is coded by itself, so the bands give the pixels of the whole picture's
-// round trip. Nothing for any other layout, or when memory runs out.
-std::optional<std::vector<uint8_t>> jpegRoundTripRGBX(const CGImage& bgra, int quality, size_t bandRows);
+// A JPEG round trip at `quality` (0 to 100) of a premultiplied BGRA (or BGRX) picture, as tight BGRX rows whose
+// skipped byte is 255 (as the decoder writes them), made in bands of `bandRows` rows (a multiple of 8) encoded and
+// decoded on their own, in parallel. At qualities that keep full chroma (90 and up) every 8 x 8 block is coded by
+// itself, so the bands give the pixels of the whole picture's round trip. Nothing for any other layout, or when
+// memory runs out.
+std::optional<std::vector<uint8_t>> jpegRoundTripBGRX(const CGImage& bgra, int quality, size_t bandRows);
 } // namespace qv

@@ -138,20 +138,18 @@ TEST(ImageUtility, TheJpegRoundTripInBandsGivesThePixelsOfTheWholePictureRoundTr
     ASSERT_TRUE(jpeg);
     const auto whole = UIImage::imageWithData(*jpeg);
     ASSERT_TRUE(whole && whole->CGImage()->pixelFormat() == qv::PixelFormat::BGRX);
-    std::vector<uint8_t> expected;
-    for (size_t i = 0; i < w * h; ++i) {
-        const uint8_t* p = whole->CGImage()->data() + i * 4;
-        expected.insert(expected.end(), { p[2], p[1], p[0], 255 });
-    }
+    const std::vector<uint8_t> expected(whole->CGImage()->data(), whole->CGImage()->data() + w * h * 4);
+    for (size_t i = 3; i < expected.size(); i += 4)
+        ASSERT_EQ(expected[i], 255);
     for (size_t band : { 8, 16, 24, 64, 80 }) {
-        const auto banded = qv::jpegRoundTripRGBX(*image->CGImage(), 100, band);
+        const auto banded = qv::jpegRoundTripBGRX(*image->CGImage(), 100, band);
         ASSERT_TRUE(banded) << band;
         EXPECT_TRUE(*banded == expected) << "bands of " << band << " rows";
     }
     // Bands that would cut through blocks, and layouts the encoder would convert first, are refused.
-    EXPECT_FALSE(qv::jpegRoundTripRGBX(*image->CGImage(), 100, 12));
+    EXPECT_FALSE(qv::jpegRoundTripBGRX(*image->CGImage(), 100, 12));
     const auto rgbx = CGImage::createWithPixels(w, h, qv::PixelFormat::RGBX, w * 4, expected);
-    EXPECT_FALSE(qv::jpegRoundTripRGBX(*rgbx, 100, 8));
+    EXPECT_FALSE(qv::jpegRoundTripBGRX(*rgbx, 100, 8));
 }
 
 TEST(ImageUtility, NullImagesGiveNothing)
@@ -428,7 +426,9 @@ TEST(ImageUtility, BlurMatchesTheReferenceOnTheRoundTrippedPixels)
     const auto blurred = gaussBlurQuillora(picture, 1);
     ASSERT_TRUE(blurred);
     EXPECT_EQ(blurred->scale(), 1);
-    EXPECT_EQ(blurred->CGImage()->pixelFormat(), qv::PixelFormat::RGBX);
+    // Stored as the decoder stores a photo: drawing and copies share these pixels.
+    EXPECT_EQ(blurred->CGImage()->pixelFormat(), qv::PixelFormat::BGRX);
+    EXPECT_EQ(blurred->CGImage()->copyAsPremultipliedBGRA()->data(), blurred->CGImage()->data());
     const Pixels got = pixelsOf(blurred);
     ASSERT_EQ(got.width, expected.width);
     ASSERT_EQ(got.height, expected.height);
