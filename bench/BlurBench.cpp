@@ -31,7 +31,6 @@
 namespace {
 
 namespace peer = qv::bench::peer;
-using qv::bench::photoRGBX;
 
 constexpr int kWidth = qv::bench::kConvolutionWidth;
 constexpr int kHeight = qv::bench::kConvolutionHeight;
@@ -52,11 +51,11 @@ cv::Mat matOf(const CGImageRef& image)
         int(image->height()), int(image->width()), CV_8UC4, const_cast<uint8_t*>(image->data()), image->bytesPerRow());
 }
 
-// The whole helper as the blur tool calls it: redraw, JPEG round trip, both passes, image.
+// The whole helper as the blur tool calls it: redraw, JPEG round trip, both passes, image. The photo is premultiplied
+// BGRA, as the editor holds one (a decoded photo or a filter's result), so the redraw shares its pixels.
 void helperBlur(benchmark::State& state, double level)
 {
-    const auto image = UIImage::imageWithCGImage(
-        CGImage::createWithPixels(kWidth, kHeight, qv::PixelFormat::RGBX, kWidth * 4, photoRGBX()));
+    const auto image = UIImage::imageWithCGImage(photoBGRA());
     for (auto _ : state) {
         auto blurred = gaussBlurQuillora(image, level);
         if (!blurred)
