@@ -87,26 +87,39 @@ struct Picture {
     uint8_t* row(size_t y) const { return bytes + y * rowBytes; }
 };
 
+// Where the column pass keeps the rows it reads: a window of `slots` rows, row y in slot y % slots. Rows a window
+// holds at once are at most n apart and never more than the picture has.
+struct Window {
+    size_t slots { 0 };
+    // The slot tap k of output row y reads, at [y + k]: rows beyond the edges read the nearest edge row.
+    std::vector<uint32_t> slotOf;
+
+    Window(size_t height, size_t n)
+        : slots(std::min(n, height))
+        , slotOf(height + n - 1)
+    {
+        const auto radius = int64_t(n / 2);
+        for (size_t i = 0; i < slotOf.size(); ++i)
+            slotOf[i] = uint32_t(size_t(std::clamp<int64_t>(int64_t(i) - radius, 0, int64_t(height) - 1)) % slots);
+    }
+};
+
 // The column pass over columns [x0, x1), top to bottom. A row is copied into the window before the output first
-// overwrites it, so every tap reads the rows as they were; rows beyond the edges read the nearest edge row.
-void columnStrip(const Picture& picture, size_t x0, size_t x1, const TapPlan& plan, size_t n, int32_t divisor)
+// overwrites it, so every tap reads the rows as they were.
+void columnStrip(
+    const Picture& picture, const Window& window, size_t x0, size_t x1, const TapPlan& plan, size_t n, int32_t divisor)
 {
     const size_t bytes = (x1 - x0) * 4;
     const size_t h = picture.height;
-    // Rows a window holds at once are at most n apart and never more than the picture has.
-    const size_t slots = std::min(n, h);
-    const int64_t radius = int64_t(n / 2);
-    std::vector<uint8_t> window(slots * bytes);
+    std::vector<uint8_t> rows(window.slots * bytes);
     TapPointers pointers(plan);
     size_t loaded = 0;
     for (size_t y = 0; y < h; ++y) {
-        const size_t last = std::min(h - 1, y + size_t(radius));
+        const size_t last = std::min(h - 1, y + n / 2);
         for (; loaded <= last; ++loaded)
-            std::memcpy(window.data() + (loaded % slots) * bytes, picture.row(loaded) + x0 * 4, bytes);
-        const auto taps = pointers.taps(plan, [&](size_t k) {
-            const auto source = size_t(std::clamp<int64_t>(int64_t(y) + int64_t(k) - radius, 0, int64_t(h) - 1));
-            return window.data() + (source % slots) * bytes;
-        });
+            std::memcpy(rows.data() + (loaded % window.slots) * bytes, picture.row(loaded) + x0 * 4, bytes);
+        const uint32_t* slots = window.slotOf.data() + y;
+        const auto taps = pointers.taps(plan, [&](size_t k) { return rows.data() + slots[k] * bytes; });
         convolution::convolveTaps(taps, picture.row(y) + x0 * 4, bytes, divisor);
     }
 }
@@ -174,9 +187,10 @@ vImage_Error separableConvolve_ARGB8888(const vImage_Buffer& image, std::span<co
         const size_t n = kernel.size();
         const Picture picture { static_cast<uint8_t*>(image.data), image.width, image.height, image.rowBytes };
         const size_t strips = (picture.width + kStripPixels - 1) / kStripPixels;
+        const Window window(picture.height, n);
         imagingParallelFor(int(strips), [&](int strip) {
             const size_t x0 = size_t(strip) * kStripPixels;
-            columnStrip(picture, x0, std::min(picture.width, x0 + kStripPixels), plan, n, divisor);
+            columnStrip(picture, window, x0, std::min(picture.width, x0 + kStripPixels), plan, n, divisor);
         });
         // A few runs of rows per thread, so a thread that got late or slow rows does not hold the others up.
         const size_t runs = std::min(picture.height, size_t(imagingThreadCount()) * 4);
