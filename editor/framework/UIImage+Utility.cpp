@@ -19,9 +19,10 @@
 
 namespace {
 
-// Rows in a band of the blur's JPEG round trip (eight block rows): small enough to spread over every thread, large
-// enough that each band's JPEG headers cost nothing.
-constexpr size_t kBlurBandRows = 16;
+// Rows in a band of the blur's JPEG round trip, one row of blocks: the bands in flight on every thread hold little
+// beside the full-size result they fill (a 12-megapixel blur peaks 4.5 MB lower than with two block rows), and each
+// band's JPEG headers still cost next to nothing.
+constexpr size_t kBlurBandRows = 8;
 
 // C's (int) truncation, defined for every input: NaN reads as 0 and out-of-range values saturate.
 int64_t truncated(CGFloat value)
