@@ -284,14 +284,19 @@ std::optional<std::vector<uint8_t>> qv::jpegRoundTripBGRX(const CGImage& bgra, i
     std::vector<uint8_t> out(rowBytes * height);
     const auto bands = int64_t((height + bandRows - 1) / bandRows);
     std::atomic<bool> failed { false };
-    qv::parallelFor(0, bands, 1, [&](int64_t band) {
-        const size_t top = size_t(band) * bandRows, rows = std::min(bandRows, height - top);
+    // Each buffer of a band goes as soon as the next step has what it needs, so that a thread holds at most two.
+    auto encoded = [&](size_t top, size_t rows) -> std::optional<std::vector<uint8_t>> {
         std::vector<uint8_t> pixels(rowBytes * rows);
         for (size_t y = 0; y < rows; ++y)
             std::memcpy(pixels.data() + y * rowBytes, bgra.row(top + y), rowBytes);
-        auto piece = CGImage::createWithPixels(width, rows, format, rowBytes, std::move(pixels));
-        const auto jpeg = piece ? qv::encodeJPEG(*piece, quality) : std::nullopt;
+        const auto piece = CGImage::createWithPixels(width, rows, format, rowBytes, std::move(pixels));
+        return piece ? qv::encodeJPEG(*piece, quality) : std::nullopt;
+    };
+    qv::parallelFor(0, bands, 1, [&](int64_t band) {
+        const size_t top = size_t(band) * bandRows, rows = std::min(bandRows, height - top);
+        auto jpeg = encoded(top, rows);
         const auto decoded = jpeg ? qv::decodeJPEG(*jpeg) : std::nullopt;
+        jpeg.reset();
         if (!decoded || !decoded->image || decoded->image->pixelFormat() != qv::PixelFormat::BGRX
             || decoded->image->height() != rows) {
             failed = true;
