@@ -25,7 +25,7 @@ namespace {
 // 256 x divisor to fit in 32 bits.
 constexpr int32_t kFastDivisorLimit = 1 << 23;
 
-// Output bytes summed at once: their sums stay in registers while every tap is added.
+// Output bytes the plain loop sums at once, in a block that stays in the first-level cache.
 constexpr size_t kChunk = 64;
 
 inline void finishFast(const int32_t* __restrict acc, uint8_t* __restrict out, size_t count, int32_t divisor)

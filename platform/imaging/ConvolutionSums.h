@@ -11,7 +11,7 @@ namespace qv::convolution {
 void finishSums(const int32_t* acc, uint8_t* out, size_t count, int32_t divisor);
 
 // The taps of one run of output bytes: byte i sums pairWeights[p] x (firsts[p][i] + seconds[p][i]) over the pairs
-// and singleWeights[s] x singles[s][i] over the single taps.
+// and singleWeights[s] x singles[s][i] over the single taps. Weights are a kernel's 16-bit values.
 struct Taps {
     const uint8_t* const* firsts { nullptr };
     const uint8_t* const* seconds { nullptr };
