@@ -353,7 +353,8 @@ TEST_P(SeparableConvolutionMatchesTwoPasses, BitExact)
 }
 
 // Strips of the column pass are 64 pixels: widths on both sides of their edges; kernels wider and taller than the
-// picture, where edge pixels repeat; kernels whose halves differ, or that sum beyond what 32 bits hold.
+// picture, where edge pixels repeat; kernels whose halves differ, whose divisor is too large for the vector
+// division, or that sum beyond what 32 bits hold.
 INSTANTIATE_TEST_SUITE_P(Shapes, SeparableConvolutionMatchesTwoPasses,
     testing::Values(SeparableCase { "one_pixel", 1, 1, 0, gaussian(9), sum(gaussian(9)) },
         SeparableCase { "one_row", 77, 1, 0, gaussian(15), sum(gaussian(15)) },
@@ -368,6 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SeparableConvolutionMatchesTwoPasses,
         SeparableCase { "lopsided", 40, 30, 0, { 1, 2, 3, 4, 9, -2, 7 }, 20 },
         SeparableCase { "sharpen_saturates", 50, 20, 0, { -1, -1, 9, -1, -1 }, 3 },
         SeparableCase { "zero_taps", 33, 33, 0, { 0, 5, 0, 5, 0 }, 10 },
+        SeparableCase { "divisor_beyond_the_float_estimate", 37, 29, 0, std::vector<int16_t>(5, 32767), (1 << 23) + 5 },
         SeparableCase { "sums_beyond_32_bits", 21, 19, 0, std::vector<int16_t>(301, 32767), 301 * 32767 }),
     CaseName {});
 
