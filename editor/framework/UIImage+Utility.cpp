@@ -5,6 +5,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "platform/graphics/PrefaultedBytes.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imaging/SeparableConvolution.h"
@@ -281,7 +282,7 @@ std::optional<std::vector<uint8_t>> qv::jpegRoundTripBGRX(const CGImage& bgra, i
     if ((format != qv::PixelFormat::BGRA && format != qv::PixelFormat::BGRX) || bandRows == 0 || bandRows % 8 != 0)
         return std::nullopt;
     const size_t width = bgra.width(), height = bgra.height(), rowBytes = width * 4;
-    std::vector<uint8_t> out(rowBytes * height);
+    std::vector<uint8_t> out = qv::prefaultedZeroBytes(rowBytes * height);
     const auto bands = int64_t((height + bandRows - 1) / bandRows);
     std::atomic<bool> failed { false };
     // Each buffer of a band goes as soon as the next step has what it needs, so that a thread holds at most two.
