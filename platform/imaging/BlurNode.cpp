@@ -35,7 +35,7 @@ BlurNode::BlurNode(ImageNodePtr input, double sigma)
     m_taps = kernels::gaussianTaps(float(reducedSigma), std::max(1, int(std::ceil(3 * reducedSigma))));
 }
 
-BlurNode::Reduced BlurNode::blurCells(int i0, int j0, int i1, int j1) const
+void BlurNode::blurCells(int i0, int j0, int i1, int j1, float* out) const
 {
     const int f = m_factor;
     const int radius = int(m_taps.size() / 2);
@@ -46,9 +46,10 @@ BlurNode::Reduced BlurNode::blurCells(int i0, int j0, int i1, int j1) const
 
     // The horizontal pass runs as each reduced row is complete, so the reduced input never exists whole.
     const int ow = i1 - i0 + 1, oh = j1 - j0 + 1;
-    std::vector<float> horizontal(size_t(ow) * size_t(ch) * 4);
+    ScratchFloats horizontal(size_t(ow) * size_t(ch) * 4);
     if (f == 1) {
-        auto cells = renderRegion(*m_input, full);
+        ScratchFloats cells(size_t(full.area()) * 4);
+        m_input->render(full, cells.data());
         for (int y = 0; y < ch; ++y)
             kernels::convolveRow(
                 cells.data() + size_t(y) * size_t(cw) * 4, horizontal.data() + size_t(y) * size_t(ow) * 4, ow, m_taps);
@@ -74,32 +75,17 @@ BlurNode::Reduced BlurNode::blurCells(int i0, int j0, int i1, int j1) const
             }
         }
     }
-    Reduced result;
-    result.width = ow;
-    result.height = oh;
-    result.pixels.resize(size_t(ow) * size_t(oh) * 4);
     std::vector<const float*> rows(m_taps.size());
     for (int y = 0; y < oh; ++y) {
         for (size_t k = 0; k < m_taps.size(); ++k)
             rows[k] = horizontal.data() + (size_t(y) + k) * size_t(ow) * 4;
-        kernels::convolveColumns(rows.data(), result.pixels.data() + size_t(y) * size_t(ow) * 4, ow * 4, m_taps);
+        kernels::convolveColumns(rows.data(), out + size_t(y) * size_t(ow) * 4, ow * 4, m_taps);
     }
-    return result;
 }
 
-void BlurNode::upsample(const Reduced& cells, int i0, int j0, const IntRect& region, float* out) const
+void BlurNode::upsample(const Cells& cells, int i0, int j0, const IntRect& region, float* out) const
 {
     const float f = float(m_factor);
-    if (m_factor == 1) {
-        for (int y = 0; y < region.height; ++y)
-            std::memcpy(out + size_t(y) * size_t(region.width) * 4,
-                cells.pixels.data()
-                    + (size_t(region.y - m_extent.y - j0 + y) * size_t(cells.width)
-                          + size_t(region.x - m_extent.x - i0))
-                        * 4,
-                size_t(region.width) * 4 * sizeof(float));
-        return;
-    }
     std::vector<int> columns(size_t(region.width) * 2);
     std::vector<float> fractions(size_t(region.width));
     for (int x = 0; x < region.width; ++x) {
@@ -114,9 +100,8 @@ void BlurNode::upsample(const Reduced& cells, int i0, int j0, const IntRect& reg
         float v = (float(region.y + y - m_extent.y) + 0.5f) / f - float(j0);
         float fy = v - 0.5f, y0f = std::floor(fy);
         int y0 = int(y0f);
-        const float* row0 = cells.pixels.data() + size_t(std::clamp(y0, 0, cells.height - 1)) * size_t(cells.width) * 4;
-        const float* row1
-            = cells.pixels.data() + size_t(std::clamp(y0 + 1, 0, cells.height - 1)) * size_t(cells.width) * 4;
+        const float* row0 = cells.pixels + size_t(std::clamp(y0, 0, cells.height - 1)) * size_t(cells.width) * 4;
+        const float* row1 = cells.pixels + size_t(std::clamp(y0 + 1, 0, cells.height - 1)) * size_t(cells.width) * 4;
         kernels::upsampleRow(row0, row1, fy - y0f, columns.data(), fractions.data(), region.width,
             out + size_t(y) * size_t(region.width) * 4);
     }
@@ -133,14 +118,12 @@ void BlurNode::prepare() const
         // Bands of the reduced image in parallel, each blurred with its own margin, then stitched.
         const int band = 32;
         const int bands = (h + band - 1) / band;
-        m_whole.width = w;
-        m_whole.height = h;
-        m_whole.pixels.resize(size_t(w) * size_t(h) * 4);
+        m_wholeWidth = w;
+        m_wholeHeight = h;
+        m_whole.resize(size_t(w) * size_t(h) * 4);
         imagingParallelFor(bands, [&](int b) {
             int j0 = b * band, j1 = std::min(h, j0 + band) - 1;
-            Reduced part = blurCells(0, j0, w - 1, j1);
-            std::memcpy(m_whole.pixels.data() + size_t(j0) * size_t(w) * 4, part.pixels.data(),
-                part.pixels.size() * sizeof(float));
+            blurCells(0, j0, w - 1, j1, m_whole.data() + size_t(j0) * size_t(w) * 4);
         });
     });
 }
@@ -152,15 +135,11 @@ void BlurNode::render(const IntRect& region, float* out) const
         std::memset(out, 0, size_t(region.area()) * 4 * sizeof(float));
     if (inside.isEmpty())
         return;
-    std::vector<float> scratch;
-    float* target = out;
-    if (inside != region) {
-        scratch.resize(size_t(inside.area()) * 4);
-        target = scratch.data();
-    }
+    ScratchFloats scratch(inside != region ? size_t(inside.area()) * 4 : 0);
+    float* target = inside != region ? scratch.data() : out;
     if (m_factor >= kWholeImageFactor) {
         prepare();
-        upsample(m_whole, 0, 0, inside, target);
+        upsample({ m_wholeWidth, m_wholeHeight, m_whole.data() }, 0, 0, inside, target);
     } else {
         const int f = m_factor;
         // Cells whose centres bracket the region's pixel centres.
@@ -175,8 +154,15 @@ void BlurNode::render(const IntRect& region, float* out) const
             j0 = inside.y - m_extent.y;
             j1 = inside.maxY() - m_extent.y - 1;
         }
-        Reduced cells = blurCells(i0, j0, i1, j1);
-        upsample(cells, i0, j0, inside, target);
+        const int cellsWidth = i1 - i0 + 1, cellsHeight = j1 - j0 + 1;
+        if (f == 1) {
+            // The blurred cells are the pixels themselves.
+            blurCells(i0, j0, i1, j1, target);
+        } else {
+            ScratchFloats cells(size_t(cellsWidth) * size_t(cellsHeight) * 4);
+            blurCells(i0, j0, i1, j1, cells.data());
+            upsample({ cellsWidth, cellsHeight, cells.data() }, i0, j0, inside, target);
+        }
     }
     if (target != out)
         for (int y = 0; y < inside.height; ++y)

@@ -24,19 +24,21 @@ public:
     BlurNode(ImageNodePtr input, double sigma);
 
 private:
-    struct Reduced {
+    struct Cells {
         int width { 0 }, height { 0 };
-        std::vector<float> pixels;
+        const float* pixels { nullptr };
     };
-    // Reduced-grid cells [i0, i1] x [j0, j1], blurred, from the input.
-    Reduced blurCells(int i0, int j0, int i1, int j1) const;
-    void upsample(const Reduced& cells, int i0, int j0, const IntRect& region, float* out) const;
+    // Reduced-grid cells [i0, i1] x [j0, j1], blurred, from the input, into out (i1 - i0 + 1 pixels a row).
+    void blurCells(int i0, int j0, int i1, int j1, float* out) const;
+    void upsample(const Cells& cells, int i0, int j0, const IntRect& region, float* out) const;
 
     ImageNodePtr m_input;
     int m_factor { 1 };
     std::vector<float> m_taps;
     mutable std::once_flag m_wholeOnce;
-    mutable Reduced m_whole;
+    mutable int m_wholeWidth { 0 };
+    mutable int m_wholeHeight { 0 };
+    mutable std::vector<float> m_whole;
 };
 
 } // namespace qv

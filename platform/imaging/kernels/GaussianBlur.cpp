@@ -19,50 +19,95 @@ std::vector<float> gaussianTaps(float sigma, int radius)
     return taps;
 }
 
+namespace {
+
+// The vectors never cross a call boundary of another unit: their ABI does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Sixty-four floats of running sums stay in registers over all the taps, so each tap costs one load per float
+// instead of a load and a store of the partial sums as well.
+using Lane = float __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
+constexpr int kChunk = 8 * kLanes;
+
+inline Lane loadLane(const float* p)
+{
+    Lane v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeLane(float* p, Lane v) { std::memcpy(p, &v, sizeof v); }
+
+// dst[i] = sum_k taps[k] * source(k)[i], summed in tap order for every float, as the plain loop sums.
+template<typename Source>
+inline void tapSums(Source source, float* __restrict dst, int count, const std::vector<float>& taps)
+{
+    const size_t n = taps.size();
+    int base = 0;
+    for (; base + kChunk <= count; base += kChunk) {
+        Lane acc[8];
+        const float w0 = taps[0];
+        const float* s0 = source(0) + base;
+        for (int l = 0; l < 8; ++l)
+            acc[l] = w0 * loadLane(s0 + l * kLanes);
+        for (size_t k = 1; k < n; ++k) {
+            const float w = taps[k];
+            const float* s = source(k) + base;
+            for (int l = 0; l < 8; ++l)
+                acc[l] += w * loadLane(s + l * kLanes);
+        }
+        for (int l = 0; l < 8; ++l)
+            storeLane(dst + base + l * kLanes, acc[l]);
+    }
+    if (base == count)
+        return;
+    const float w0 = taps[0];
+    const float* s0 = source(0);
+    for (int i = base; i < count; ++i)
+        dst[i] = w0 * s0[i];
+    for (size_t k = 1; k < n; ++k) {
+        const float w = taps[k];
+        const float* s = source(k);
+        for (int i = base; i < count; ++i)
+            dst[i] += w * s[i];
+    }
+}
+
+} // namespace
+
 QV_KERNEL_CLONES void convolveRow(
     const float* __restrict src, float* __restrict dst, int dstWidth, const std::vector<float>& taps)
 {
-    // One tap at a time over the whole row: each pass is a plain multiply-add over contiguous floats.
-    const int length = 4 * dstWidth;
-    const float w0 = taps[0];
-    for (int i = 0; i < length; ++i)
-        dst[i] = w0 * src[i];
-    for (size_t k = 1; k < taps.size(); ++k) {
-        const float w = taps[k];
-        const float* s = src + 4 * k;
-        for (int i = 0; i < length; ++i)
-            dst[i] += w * s[i];
-    }
+    tapSums([src](size_t k) { return src + 4 * k; }, dst, 4 * dstWidth, taps);
 }
 
 QV_KERNEL_CLONES void convolveColumns(
     const float* const* rows, float* __restrict dst, int count, const std::vector<float>& taps)
 {
-    const float w0 = taps[0];
-    const float* r0 = rows[0];
-    for (int i = 0; i < count; ++i)
-        dst[i] = w0 * r0[i];
-    for (size_t k = 1; k < taps.size(); ++k) {
-        const float w = taps[k];
-        const float* __restrict r = rows[k];
-        for (int i = 0; i < count; ++i)
-            dst[i] += w * r[i];
-    }
+    tapSums([rows](size_t k) { return rows[k]; }, dst, count, taps);
 }
 
 QV_KERNEL_CLONES void accumulateBox(
     const float* __restrict src, int srcStride, int rows, float* __restrict dst, int dstWidth, int factor)
 {
+    using Pixel = float __attribute__((vector_size(16)));
+    auto load = [](const float* p) {
+        Pixel v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
     for (int j = 0; j < rows; ++j) {
         const float* s = src + size_t(srcStride) * size_t(j);
+        // A cell's sum starts from its first pixel rather than from zero: the two differ at most in the sign of
+        // a zero, which dst (never -0) absorbs.
         for (int x = 0; x < dstWidth; ++x) {
-            const float* sp = s + 4 * x * factor;
-            float acc[4] = { 0, 0, 0, 0 };
-            for (int i = 0; i < factor; ++i)
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += sp[4 * i + c];
-            for (int c = 0; c < 4; ++c)
-                dst[4 * x + c] += acc[c];
+            const float* sp = s + 4 * size_t(x) * size_t(factor);
+            Pixel acc = load(sp);
+            for (int i = 1; i < factor; ++i)
+                acc += load(sp + 4 * i);
+            Pixel sum = load(dst + 4 * size_t(x)) + acc;
+            std::memcpy(dst + 4 * size_t(x), &sum, sizeof sum);
         }
     }
 }

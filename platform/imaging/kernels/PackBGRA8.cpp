@@ -38,21 +38,35 @@ QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n,
 {
     const uint8_t* table = linearToSrgb8Table();
     int32_t index[4 * kBlock];
+    float inverse[kBlock];
     for (int base = 0; base < n; base += kBlock) {
         const int m = std::min(kBlock, n - base);
         const float* s = src + 4 * size_t(base);
         uint8_t* d = dst + 4 * size_t(base);
-        bool opaque = true;
-        for (int i = 0; i < m; ++i)
-            opaque &= s[4 * i + 3] >= 1.0f;
-        if (!opaque) {
+        // Alpha that rounds to 255 (resampling leaves opaque pixels a rounding step off 1) stores the colour
+        // unscaled, as does a clear pixel's zero: such blocks need no per-pixel branches.
+        bool full = true, clear = true;
+        for (int i = 0; i < m; ++i) {
+            full &= s[4 * i + 3] * 255.0f + 0.5f >= 255.0f;
+            clear &= !(s[4 * i + 3] > 0.0f);
+        }
+        if (clear) {
+            std::fill(d, d + 4 * m, uint8_t(0));
+            continue;
+        }
+        if (!full) {
             for (int i = 0; i < m; ++i)
                 packPixel(s + 4 * i, d + 4 * i, table);
             continue;
         }
-        // Opaque block: the table indices in one vector pass, then plain byte lookups.
-        for (int i = 0; i < 4 * m; ++i)
-            index[i] = encodeIndex(s[i]);
+        // The table indices of the straight colour in one vector pass, then plain byte lookups.
+        for (int i = 0; i < m; ++i) {
+            const float a = s[4 * i + 3];
+            inverse[i] = a >= 1.0f ? 1.0f : 1.0f / a;
+        }
+        for (int i = 0; i < m; ++i)
+            for (int c = 0; c < 4; ++c)
+                index[4 * i + c] = encodeIndex(s[4 * i + c] * inverse[i]);
         for (int i = 0; i < m; ++i) {
             d[4 * i] = table[index[4 * i + 2]];
             d[4 * i + 1] = table[index[4 * i + 1]];

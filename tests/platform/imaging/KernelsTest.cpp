@@ -1,0 +1,125 @@
+#include "platform/imaging/kernels/Kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace qv;
+
+// Deterministic floats over roughly -0.1 .. 1.2, with a few exact zeros and ones.
+std::vector<float> pattern(size_t count, unsigned seed)
+{
+    std::vector<float> values(count);
+    unsigned state = seed * 2654435761u + 1;
+    for (auto& v : values) {
+        state = state * 1664525u + 1013904223u;
+        const unsigned r = state >> 8;
+        v = r % 17 == 0 ? 0.0f : (r % 19 == 0 ? 1.0f : float(r % 100000) / 76923.0f - 0.1f);
+    }
+    return values;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Whole spans run in long vector blocks and short ones plainly; the two must agree to the bit (both sum each float
+// in tap order), whichever vector unit the kernels were picked for.
+TEST(BlurKernels, LongSpansSumAsShortOnesDo)
+{
+    for (int radius : { 0, 1, 15 }) {
+        const auto taps = kernels::gaussianTaps(float(radius) / 3 + 0.5f, radius);
+        for (int width : { 1, 15, 16, 17, 31, 64, 65, 130 }) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << ", width " << width);
+            const auto src = pattern(size_t(width + 2 * radius) * 4, unsigned(width * 31 + radius));
+            std::vector<float> row(size_t(width) * 4), byPixel(size_t(width) * 4);
+            kernels::convolveRow(src.data(), row.data(), width, taps);
+            for (int x = 0; x < width; ++x)
+                kernels::convolveRow(src.data() + 4 * x, byPixel.data() + 4 * x, 1, taps);
+            EXPECT_TRUE(sameBits(row, byPixel));
+
+            // The same sums down columns: rows[k] is the source shifted by k pixels.
+            std::vector<const float*> rows(taps.size());
+            for (size_t k = 0; k < taps.size(); ++k)
+                rows[k] = src.data() + 4 * k;
+            std::vector<float> column(size_t(width) * 4);
+            kernels::convolveColumns(rows.data(), column.data(), 4 * width, taps);
+            EXPECT_TRUE(sameBits(column, row));
+        }
+    }
+}
+
+TEST(BlurKernels, BoxSumsAddEachCellInOrder)
+{
+    for (int factor : { 1, 2, 3, 8 }) {
+        SCOPED_TRACE(testing::Message() << "factor " << factor);
+        const int cells = 37, rows = 3, stride = cells * factor * 4 + 8;
+        auto src = pattern(size_t(stride) * size_t(rows), unsigned(factor));
+        src[0] = -0.0f;
+        std::vector<float> dst(size_t(cells) * 4, 0.0f), expected(size_t(cells) * 4, 0.0f);
+        kernels::accumulateBox(src.data(), stride, rows, dst.data(), cells, factor);
+        for (int j = 0; j < rows; ++j)
+            for (int x = 0; x < cells; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    float cell = 0.0f;
+                    for (int i = 0; i < factor; ++i)
+                        cell += src[size_t(j) * size_t(stride) + size_t(4 * (x * factor + i) + c)];
+                    expected[size_t(4 * x + c)] += cell;
+                }
+        EXPECT_TRUE(sameBits(dst, expected));
+    }
+}
+
+// What a pixel stores: its straight colour encoded, then premultiplied in the encoded domain by its 8-bit alpha.
+std::array<uint8_t, 4> storedPixel(const float* p)
+{
+    const float a = p[3];
+    if (!(a > 0.0f))
+        return { 0, 0, 0, 0 };
+    const unsigned a8 = a >= 1.0f ? 255 : unsigned(a * 255.0f + 0.5f);
+    const float inverse = a >= 1.0f ? 1.0f : 1.0f / a;
+    auto channel = [&](float c) {
+        const unsigned encoded = kernels::linearToSrgb8(c * inverse);
+        return uint8_t((encoded * a8 + 127) / 255);
+    };
+    return { channel(p[2]), channel(p[1]), channel(p[0]), uint8_t(a8) };
+}
+
+TEST(PackBGRA8, EveryBlockStoresEachPixelAsItsOwnAlphaSays)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Alphas around the ones that take shortcuts: clear, rounding to 255 below one, one and above.
+    const std::vector<float> alphas { 0.0f, -0.0f, nan, -0.5f, 1e-9f, 0.002f, 0.5f, 254.4f / 255, 254.5f / 255,
+        0.99999994f, 1.0f, 1.0000001f, 2.0f };
+    const auto colours = pattern(4 * 64, 7);
+    for (float alpha : alphas) {
+        SCOPED_TRACE(testing::Message() << "alpha " << alpha);
+        // A block of this alpha alone, then the same pixels in a block that also holds a half-covered one.
+        for (bool mixed : { false, true }) {
+            std::vector<float> span(4 * 64);
+            for (int i = 0; i < 64; ++i) {
+                const float a = mixed && i == 40 ? 0.5f : alpha;
+                for (int c = 0; c < 3; ++c)
+                    span[size_t(4 * i + c)] = colours[size_t(4 * i + c)] * (a > 0.0f && a < 1.0f ? a : 1.0f);
+                span[size_t(4 * i + 3)] = a;
+            }
+            std::vector<uint8_t> packed(4 * 64);
+            kernels::packPremultipliedBGRA8(span.data(), 64, packed.data());
+            for (int i = 0; i < 64; ++i) {
+                const auto expected = storedPixel(span.data() + 4 * i);
+                ASSERT_EQ(std::vector<uint8_t>(packed.begin() + 4 * i, packed.begin() + 4 * i + 4),
+                    std::vector<uint8_t>(expected.begin(), expected.end()))
+                    << "pixel " << i << (mixed ? " of the mixed block" : "");
+            }
+        }
+    }
+}
+
+} // namespace
