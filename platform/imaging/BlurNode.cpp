@@ -128,6 +128,14 @@ void BlurNode::prepare() const
     });
 }
 
+int BlurNode::tileMargin() const
+{
+    // The whole-image reduction is made once, not per tile.
+    if (m_factor >= kWholeImageFactor)
+        return 0;
+    return (int(m_taps.size() / 2) + 1) * m_factor + m_input->tileMargin();
+}
+
 void BlurNode::render(const IntRect& region, float* out) const
 {
     const IntRect inside = region.intersected(m_extent);

@@ -20,6 +20,7 @@ public:
 
     void render(const IntRect& region, float* out) const override;
     void prepare() const override;
+    int tileMargin() const override;
 
     BlurNode(ImageNodePtr input, double sigma);
 

@@ -41,6 +41,9 @@ public:
     virtual void render(const IntRect& region, float* out) const = 0;
     // Work done once per render before the tiles, such as a reduced-size blur the tiles sample.
     virtual void prepare() const { }
+    // How far beyond a region a render reads its input, in pixels of the output, on each side: the margin every
+    // tile pays again.
+    virtual int tileMargin() const { return 0; }
 
 protected:
     explicit ImageNode(IntRect extent)

@@ -18,6 +18,7 @@ public:
     static ImageNodePtr make(ImageNodePtr input, PixelOp op, bool separable = false);
 
     void render(const IntRect& region, float* out) const override;
+    int tileMargin() const override { return m_input->tileMargin(); }
     void prepare() const override { m_input->prepare(); }
     size_t stageCount() const { return m_stages.size(); }
     const ImageNodePtr& input() const { return m_input; }

@@ -119,16 +119,28 @@ void renderTiles(const ImageNode& node, const IntRect& rect, uint8_t* bytes, siz
 {
     // Enough tiles to keep every core busy on small renders too; neighbourhood stages pay a margin per tile, so
     // tiles stay as tall as that allows.
-    const int columns = (rect.width + Renderer::kTileWidth - 1) / Renderer::kTileWidth;
-    int tileHeight = Renderer::kTileHeight;
     const int wanted = 3 * imagingThreadCount();
-    while (tileHeight > 64 && columns * ((rect.height + tileHeight - 1) / tileHeight) < wanted)
+    auto tilesOf = [&](int width, int height) {
+        return ((rect.width + width - 1) / width) * ((rect.height + height - 1) / height);
+    };
+    int tileWidth = Renderer::kTileWidth, tileHeight = Renderer::kTileHeight;
+    // A wide margin (a blur's reach) is read again for every tile: larger tiles where there are enough of them.
+    const int margin = node.tileMargin();
+    while (margin > 0 && 8 * margin >= tileHeight && tileWidth * tileHeight < Renderer::kLargestTileArea) {
+        const bool taller = tileHeight < tileWidth;
+        const int width = taller ? tileWidth : 2 * tileWidth, height = taller ? 2 * tileHeight : tileHeight;
+        if (tilesOf(width, height) < wanted)
+            break;
+        tileWidth = width;
+        tileHeight = height;
+    }
+    while (tileHeight > 64 && tilesOf(tileWidth, tileHeight) < wanted)
         tileHeight /= 2;
+    const int columns = (rect.width + tileWidth - 1) / tileWidth;
     const int rows = (rect.height + tileHeight - 1) / tileHeight;
     imagingParallelFor(columns * rows, [&](int index) {
-        IntRect tile { rect.x + (index % columns) * Renderer::kTileWidth, rect.y + (index / columns) * tileHeight, 0,
-            0 };
-        tile.width = std::min(Renderer::kTileWidth, rect.maxX() - tile.x);
+        IntRect tile { rect.x + (index % columns) * tileWidth, rect.y + (index / columns) * tileHeight, 0, 0 };
+        tile.width = std::min(tileWidth, rect.maxX() - tile.x);
         tile.height = std::min(tileHeight, rect.maxY() - tile.y);
         if (tile.intersected(node.extent()).isEmpty())
             return;

@@ -12,6 +12,8 @@ class Renderer {
 public:
     static constexpr int kTileWidth = 256;
     static constexpr int kTileHeight = 128;
+    // Tiles grow up to this many pixels for recipes that read far beyond each tile.
+    static constexpr int kLargestTileArea = 512 * 256;
 
     // Premultiplied BGRA (ARGB32), top row first, 4 x width bytes per row; nullptr when the rectangle is empty or
     // larger than an image may be. A null recipe renders transparent.

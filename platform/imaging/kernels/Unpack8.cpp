@@ -4,6 +4,36 @@
 
 namespace qv::kernels {
 
+namespace {
+
+void unpackPixel(const uint8_t* p, bool premultiplied, const float* lin, float* q)
+{
+    unsigned a = p[3];
+    if (a == 255) {
+        q[0] = lin[p[2]];
+        q[1] = lin[p[1]];
+        q[2] = lin[p[0]];
+        q[3] = 1.0f;
+    } else if (a == 0) {
+        q[0] = q[1] = q[2] = q[3] = 0.0f;
+    } else {
+        // The colour is stored sRGB-encoded (and premultiplied there); recover it, decode, premultiply in light.
+        unsigned b = p[0], g = p[1], r = p[2];
+        if (premultiplied) {
+            b = std::min(255u, (b * 255 + a / 2) / a);
+            g = std::min(255u, (g * 255 + a / 2) / a);
+            r = std::min(255u, (r * 255 + a / 2) / a);
+        }
+        float fa = float(a) / 255.0f;
+        q[0] = lin[r] * fa;
+        q[1] = lin[g] * fa;
+        q[2] = lin[b] * fa;
+        q[3] = fa;
+    }
+}
+
+} // namespace
+
 QV_KERNEL_CLONES void unpack8(const uint8_t* __restrict src, Layout8 layout, int n, float* __restrict dst)
 {
     const float* lin = srgb8ToLinearTable();
@@ -29,32 +59,27 @@ QV_KERNEL_CLONES void unpack8(const uint8_t* __restrict src, Layout8 layout, int
     case Layout8::PremultipliedBGRA:
         break;
     }
-    bool premultiplied = layout == Layout8::PremultipliedBGRA;
-    for (int i = 0; i < n; ++i) {
-        const uint8_t* p = src + 4 * i;
-        float* q = dst + 4 * i;
-        unsigned a = p[3];
-        if (a == 255) {
-            q[0] = lin[p[2]];
-            q[1] = lin[p[1]];
-            q[2] = lin[p[0]];
-            q[3] = 1.0f;
-        } else if (a == 0) {
-            q[0] = q[1] = q[2] = q[3] = 0.0f;
-        } else {
-            // The colour is stored sRGB-encoded (and premultiplied there); recover it, decode, premultiply in light.
-            unsigned b = p[0], g = p[1], r = p[2];
-            if (premultiplied) {
-                b = std::min(255u, (b * 255 + a / 2) / a);
-                g = std::min(255u, (g * 255 + a / 2) / a);
-                r = std::min(255u, (r * 255 + a / 2) / a);
+    const bool premultiplied = layout == Layout8::PremultipliedBGRA;
+    constexpr int kBlock = 64;
+    for (int base = 0; base < n; base += kBlock) {
+        const int m = std::min(kBlock, n - base);
+        const uint8_t* p = src + 4 * size_t(base);
+        float* q = dst + 4 * size_t(base);
+        // Opaque runs, the common case, read as plain lookups without a branch per pixel.
+        unsigned all = 255;
+        for (int i = 0; i < m; ++i)
+            all &= p[4 * i + 3];
+        if (all == 255) {
+            for (int i = 0; i < m; ++i) {
+                q[4 * i] = lin[p[4 * i + 2]];
+                q[4 * i + 1] = lin[p[4 * i + 1]];
+                q[4 * i + 2] = lin[p[4 * i]];
+                q[4 * i + 3] = 1.0f;
             }
-            float fa = float(a) / 255.0f;
-            q[0] = lin[r] * fa;
-            q[1] = lin[g] * fa;
-            q[2] = lin[b] * fa;
-            q[3] = fa;
+            continue;
         }
+        for (int i = 0; i < m; ++i)
+            unpackPixel(p + 4 * i, premultiplied, lin, q + 4 * i);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/imaging/BlurNode.h"
 #include "platform/imaging/ImageNode.h"
 
 #include <atomic>
@@ -61,6 +62,29 @@ TEST(RenderPaths, BitmapRowsAgreeWithTilesToTheBit)
     auto greyImage = CIImage::imageWithCGImage(CGImage::createWithPixels(64, 3, qv::PixelFormat::Gray, 64, grey));
     auto gamma = CIFilter::filterWithName("CIGammaAdjust", { { kCIInputImageKey, greyImage }, { "inputPower", 1.7 } });
     EXPECT_TRUE(sameBytes(render(gamma->outputImage()), renderThroughTiles(gamma->outputImage())));
+}
+
+TEST(RenderPaths, ABlurRendersTheSameWhateverTheTiles)
+{
+    // Wide enough that the whole render takes the larger tiles a blur's margin asks for; a small window of it is
+    // cut into tiles of its own.
+    auto input = makeImage(4096, 1536, [](int x, int y) {
+        return RGBA { (x * 37 + y) % 256, (x * 5 + y * 53) % 256, (x ^ y) % 256, (x / 64 + y / 64) % 5 ? 255 : 120 };
+    });
+    for (double sigma : { 4.0, 10.0, 24.0 }) {
+        SCOPED_TRACE(testing::Message() << "sigma " << sigma);
+        auto source = CIImage::imageWithCGImage(input);
+        auto image = std::make_shared<CIImage>(qv::BlurNode::make(source->node(), sigma));
+        auto whole = render(image);
+        const CGRect window = CGRectMake(image->extent().origin.x + 777, image->extent().origin.y + 301, 300, 200);
+        auto part = renderOver(image, window);
+        ASSERT_TRUE(whole && part);
+        const size_t top = size_t(CGRectGetMaxY(image->extent()) - CGRectGetMaxY(window));
+        bool same = true;
+        for (size_t y = 0; y < part->height(); ++y)
+            same = same && std::memcmp(part->row(y), whole->row(top + y) + 777 * 4, part->width() * 4) == 0;
+        EXPECT_TRUE(same);
+    }
 }
 
 TEST(RenderPaths, LargeOutputsAreWholeAndClearOutsideTheImage)
