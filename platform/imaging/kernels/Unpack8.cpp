@@ -6,6 +6,18 @@ namespace qv::kernels {
 
 namespace {
 
+// Inlined into each of the kernel's builds, so the lookups vectorise for its unit.
+inline __attribute__((always_inline)) void unpackOpaque(
+    const uint8_t* __restrict src, int n, const float* lin, float* __restrict dst)
+{
+    for (int i = 0; i < n; ++i) {
+        dst[4 * i] = lin[src[4 * i + 2]];
+        dst[4 * i + 1] = lin[src[4 * i + 1]];
+        dst[4 * i + 2] = lin[src[4 * i]];
+        dst[4 * i + 3] = 1.0f;
+    }
+}
+
 void unpackPixel(const uint8_t* p, bool premultiplied, const float* lin, float* q)
 {
     unsigned a = p[3];
@@ -48,12 +60,7 @@ QV_KERNEL_CLONES void unpack8(const uint8_t* __restrict src, Layout8 layout, int
         }
         return;
     case Layout8::BGRX:
-        for (int i = 0; i < n; ++i) {
-            dst[4 * i] = lin[src[4 * i + 2]];
-            dst[4 * i + 1] = lin[src[4 * i + 1]];
-            dst[4 * i + 2] = lin[src[4 * i]];
-            dst[4 * i + 3] = 1.0f;
-        }
+        unpackOpaque(src, n, lin, dst);
         return;
     case Layout8::StraightBGRA:
     case Layout8::PremultipliedBGRA:
@@ -70,12 +77,7 @@ QV_KERNEL_CLONES void unpack8(const uint8_t* __restrict src, Layout8 layout, int
         for (int i = 0; i < m; ++i)
             all &= p[4 * i + 3];
         if (all == 255) {
-            for (int i = 0; i < m; ++i) {
-                q[4 * i] = lin[p[4 * i + 2]];
-                q[4 * i + 1] = lin[p[4 * i + 1]];
-                q[4 * i + 2] = lin[p[4 * i]];
-                q[4 * i + 3] = 1.0f;
-            }
+            unpackOpaque(p, m, lin, q);
             continue;
         }
         for (int i = 0; i < m; ++i)
