@@ -164,6 +164,7 @@ CGContext::~CGContext()
         syncToData();
     m_backend->cr.reset();
     m_backend->surface.reset();
+    qv::recycleBytes(std::move(m_ownedData));
 }
 
 std::shared_ptr<CGContext> CGContext::createBitmap(void* data, size_t width, size_t height, size_t bitsPerComponent,

@@ -9,10 +9,8 @@
 // Immutable bytes shared between images, data providers and copies of them.
 class CGDataProvider {
 public:
-    explicit CGDataProvider(std::vector<uint8_t> bytes)
-        : m_bytes(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)))
-    {
-    }
+    // Bytes of a full-size picture go back to the platform's kept buffers when the last user lets go of them.
+    explicit CGDataProvider(std::vector<uint8_t> bytes);
     explicit CGDataProvider(std::shared_ptr<const std::vector<uint8_t>> bytes)
         : m_bytes(bytes ? std::move(bytes) : std::make_shared<const std::vector<uint8_t>>())
     {

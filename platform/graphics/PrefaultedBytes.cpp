@@ -5,6 +5,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
 
 namespace qv {
 
@@ -12,11 +15,66 @@ namespace {
 
 constexpr size_t kPrefaultBytes = size_t(8) << 20;
 constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+// Two full-size 12-megapixel pictures: a render's output and a drawing's canvas and copy. A 48-megapixel one is not
+// kept, so an idle editor never holds hundreds of megabytes it does not use.
+constexpr size_t kKeptBytes = size_t(100) << 20;
+constexpr size_t kKeptBuffers = 2;
+
+// Pictures held by static objects are let go of after the kept buffers are gone: they are then simply freed.
+std::atomic<bool> recycling { true };
+
+struct Recycled {
+    Recycled() = default;
+    ~Recycled() { recycling = false; }
+    Recycled(const Recycled&) = delete;
+    Recycled& operator=(const Recycled&) = delete;
+
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> buffers; // oldest first
+};
+
+Recycled& recycled()
+{
+    static Recycled shared;
+    return shared;
+}
+
+// A kept buffer of exactly `size` bytes, if there is one.
+std::vector<uint8_t> takeRecycled(size_t size)
+{
+    auto& r = recycled();
+    std::lock_guard lock(r.mutex);
+    for (auto it = r.buffers.rbegin(); it != r.buffers.rend(); ++it)
+        if (it->size() == size) {
+            std::vector<uint8_t> bytes = std::move(*it);
+            r.buffers.erase(std::next(it).base());
+            return bytes;
+        }
+    return {};
+}
+
+void clearInParallel(std::vector<uint8_t>& bytes)
+{
+    const size_t size = bytes.size();
+    constexpr size_t kBand = size_t(1) << 20;
+    parallelFor(0, int64_t((size + kBand - 1) / kBand), 1, [&](int64_t band) {
+        const size_t from = size_t(band) * kBand;
+        std::memset(bytes.data() + from, 0, std::min(kBand, size - from));
+    });
+}
 
 } // namespace
 
 std::vector<uint8_t> prefaultedZeroBytes(size_t size)
 {
+    if (size >= kPrefaultBytes && recycling) {
+        if (std::vector<uint8_t> kept = takeRecycled(size); kept.size() == size) {
+            clearInParallel(kept);
+            return kept;
+        }
+        // A picture of another size: the kept ones would only add to the peak.
+        releaseRecycledBytes();
+    }
     std::vector<uint8_t> bytes;
     if (size >= kPrefaultBytes) {
         bytes.reserve(size);
@@ -39,6 +97,38 @@ std::vector<uint8_t> prefaultedZeroBytes(size_t size)
     }
     bytes.resize(size);
     return bytes;
+}
+
+void recycleBytes(std::vector<uint8_t>&& bytes)
+{
+    std::vector<uint8_t> taken = std::move(bytes);
+    if (taken.size() < kPrefaultBytes || taken.size() > kKeptBytes || !recycling)
+        return;
+    // The oldest make room, and are freed after the lock is let go.
+    std::vector<std::vector<uint8_t>> dropped;
+    auto& r = recycled();
+    std::lock_guard lock(r.mutex);
+    r.buffers.push_back(std::move(taken));
+    size_t total = 0;
+    for (const auto& kept : r.buffers)
+        total += kept.size();
+    while (r.buffers.size() > kKeptBuffers || total > kKeptBytes) {
+        total -= r.buffers.front().size();
+        dropped.push_back(std::move(r.buffers.front()));
+        r.buffers.erase(r.buffers.begin());
+    }
+}
+
+void releaseRecycledBytes()
+{
+    if (!recycling)
+        return;
+    std::vector<std::vector<uint8_t>> dropped;
+    auto& r = recycled();
+    {
+        std::lock_guard lock(r.mutex);
+        dropped.swap(r.buffers);
+    }
 }
 
 } // namespace qv

@@ -6,9 +6,16 @@
 
 namespace qv {
 
-// `size` zero bytes for a full-size picture about to be filled. From a few megabytes on, every core of the worker
-// pool faults the pages in first, on huge pages where the kernel offers them: faulting tens of megabytes page by
-// page on one thread costs more than most renders. Throws std::bad_alloc as a vector does.
+// `size` zero bytes for a full-size picture about to be filled. From a few megabytes on, a buffer of about that size
+// let go of by recycleBytes is taken again, cleared on the worker pool; otherwise every core of the pool faults the
+// pages of a new one in first, on huge pages where the kernel offers them: faulting tens of megabytes page by page on
+// one thread costs more than most renders, and even in parallel it costs more than the render of a simple filter.
+// Throws std::bad_alloc as a vector does.
 std::vector<uint8_t> prefaultedZeroBytes(size_t size);
+// A full-size buffer no longer used: the most recent few are kept for prefaultedZeroBytes (each edit makes a picture
+// the size of the one it replaces), the rest freed.
+void recycleBytes(std::vector<uint8_t>&& bytes);
+// Frees the kept buffers.
+void releaseRecycledBytes();
 
 } // namespace qv
