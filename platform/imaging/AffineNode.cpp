@@ -106,7 +106,8 @@ void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride)
         renderSeparable(region, out, outStride);
         return;
     }
-    auto source = renderRegion(*m_input, roi);
+    ScratchFloats source(size_t(roi.area()) * 4);
+    m_input->render(roi, source.data());
     const auto& m = m_inverse;
     kernels::ResampleRow row;
     row.dux = float(m.a);

@@ -45,16 +45,17 @@ QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n,
         uint8_t* d = dst + 4 * size_t(base);
         // Alpha that rounds to 255 (resampling leaves opaque pixels a rounding step off 1) stores the colour
         // unscaled, as does a clear pixel's zero: such blocks need no per-pixel branches.
-        bool full = true, clear = true;
+        // Counted rather than and-ed, so that the test runs as vector compares.
+        int full = 0, clear = 0;
         for (int i = 0; i < m; ++i) {
-            full &= s[4 * i + 3] * 255.0f + 0.5f >= 255.0f;
-            clear &= !(s[4 * i + 3] > 0.0f);
+            full += s[4 * i + 3] * 255.0f + 0.5f >= 255.0f ? 1 : 0;
+            clear += s[4 * i + 3] > 0.0f ? 0 : 1;
         }
-        if (clear) {
+        if (clear == m) {
             std::fill(d, d + 4 * m, uint8_t(0));
             continue;
         }
-        if (!full) {
+        if (full != m) {
             for (int i = 0; i < m; ++i)
                 packPixel(s + 4 * i, d + 4 * i, table);
             continue;
