@@ -255,6 +255,32 @@ CGContextRef qv::CairoContext::createForSurface(cairo_surface_t* surface, CGFloa
     return ctx;
 }
 
+CGContextRef qv::CairoContext::createWithOwnPixels(int width, int height, CGFloat scale)
+{
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride <= 0)
+        return nullptr;
+    using Pixels = std::vector<uint8_t>;
+    std::unique_ptr<Pixels> pixels;
+    try {
+        pixels = std::make_unique<Pixels>(qv::prefaultedZeroBytes(size_t(stride) * size_t(height)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    qv::CairoPtr<cairo_surface_t> surface(
+        cairo_image_surface_create_for_data(pixels->data(), CAIRO_FORMAT_ARGB32, width, height, stride));
+    // The pixels live as long as the surface, which callers may keep after the context, as with cairo's own.
+    static const cairo_user_data_key_t pixelsKey {};
+    auto release
+        = [](void* owned) { qv::recycleBytes(std::move(*std::unique_ptr<Pixels>(static_cast<Pixels*>(owned)))); };
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_set_user_data(surface.get(), &pixelsKey, pixels.get(), release) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    // Now the surface's.
+    (void)pixels.release();
+    return createForSurface(surface.get(), scale);
+}
+
 void CGContext::prepareDraw()
 {
     if (!m_converted || !m_dataAhead)

@@ -33,10 +33,8 @@ CGContextRef makeImageContext(CGSize size, bool opaque, CGFloat scale)
     if (!(w >= 1) || !(h >= 1) || w > double(qv::kMaxImageSide) || h > double(qv::kMaxImageSide)
         || !qv::imageSizeIsSane(size_t(w), size_t(h)))
         return nullptr;
-    qv::CairoPtr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return nullptr;
-    auto context = qv::CairoContext::createForSurface(surface.get(), scale);
+    // Full-size pictures are drawn into buffers faulted in ahead, or kept from an earlier picture.
+    auto context = qv::CairoContext::createWithOwnPixels(int(w), int(h), scale);
     if (context && opaque) {
         // An opaque bitmap starts black, as its skipped alpha byte reads as full.
         cairo_t* cr = qv::CairoContext::cairo(*context);

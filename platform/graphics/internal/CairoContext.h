@@ -46,6 +46,9 @@ struct CairoContext {
     // A UIKit-style context over an existing ARGB32 surface (taken with a reference): y down, origin top left,
     // `scale` pixels per point. The renderer and the image context stack use it.
     static CGContextRef createForSurface(cairo_surface_t* surface, CGFloat scale);
+    // The same over transparent ARGB32 pixels of its own, taken from the platform's kept full-size buffers where one
+    // fits; nullptr when they cannot be allocated.
+    static CGContextRef createWithOwnPixels(int width, int height, CGFloat scale);
     // For drawing with cairo directly: brings the surface up to date first.
     static cairo_t* cairo(CGContext& context)
     {

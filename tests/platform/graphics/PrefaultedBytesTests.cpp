@@ -1,5 +1,8 @@
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDataProvider.h"
 #include "platform/graphics/PrefaultedBytes.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/internal/CairoContext.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,35 @@ TEST_F(PrefaultedBytes, APictureLetGoOfServesTheNextOne)
     auto next = qv::prefaultedZeroBytes(kPicture);
     EXPECT_EQ(next.data(), storage);
     EXPECT_TRUE(allZero(next));
+}
+
+// A full-size image context draws into a kept buffer; its surface, which a caller may hold after the context has
+// ended, keeps those pixels until it goes.
+TEST_F(PrefaultedBytes, AnImageContextsPixelsLiveAsLongAsItsSurface)
+{
+    const CGSize size = CGSizeMake(2048, 1536);
+    cairo_surface_t* held = nullptr;
+    UIGraphicsBeginImageContextWithOptions(size, false, 1);
+    if (auto context = UIGraphicsGetCurrentContext()) {
+        CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+        CGContextFillRect(context, CGRectMake(0, 0, size.width, size.height));
+        held = cairo_surface_reference(qv::CairoContext::surface(*context));
+    }
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(held);
+    cairo_surface_flush(held);
+    const size_t bytes = size_t(cairo_image_surface_get_stride(held)) * size_t(cairo_image_surface_get_height(held));
+    const uint8_t* pixels = cairo_image_surface_get_data(held);
+
+    // A new picture of that size gets other pixels while the surface is held, and the kept ones once it is gone.
+    auto other = qv::prefaultedZeroBytes(bytes);
+    EXPECT_NE(other.data(), pixels);
+    const auto* words = reinterpret_cast<const uint32_t*>(pixels);
+    EXPECT_TRUE(std::all_of(words, words + bytes / 4, [](uint32_t w) { return w == 0xFF0000FFu; }));
+    cairo_surface_destroy(held);
+    auto again = qv::prefaultedZeroBytes(bytes);
+    EXPECT_EQ(again.data(), pixels);
+    EXPECT_TRUE(allZero(again));
 }
 
 } // namespace
