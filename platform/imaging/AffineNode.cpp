@@ -1,6 +1,9 @@
 #include "platform/imaging/AffineNode.h"
 
+#include "platform/imaging/SourceNode.h"
 #include "platform/imaging/kernels/Kernels.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -107,7 +110,8 @@ void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride)
         return;
     }
     ScratchFloats source(size_t(roi.area()) * 4);
-    m_input->render(roi, source.data());
+    if (!readTurnedSource(region, roi, source.data()))
+        m_input->render(roi, source.data());
     const auto& m = m_inverse;
     kernels::ResampleRow row;
     row.dux = float(m.a);
@@ -123,6 +127,64 @@ void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride)
         kernels::affineResampleRow(
             source.data(), roi.width, roi.height, row, region.width, out + size_t(j) * outStride);
     }
+}
+
+bool AffineNode::readTurnedSource(const IntRect& region, const IntRect& roi, float* source) const
+{
+    // A turned tile's preimage is a parallelogram filling about two thirds of its bounding box; from a bitmap the
+    // rest need not be decoded.
+    const auto* bitmap = dynamic_cast<const SourceNode*>(m_input.get());
+    if (!bitmap || m_tapsX != 1 || m_tapsY != 1)
+        return false;
+    // Preimages of the corner pixels' centres, in roi coordinates.
+    CGPoint corners[4];
+    const double xs[2] = { region.x + 0.5, region.maxX() - 0.5 }, ys[2] = { region.y + 0.5, region.maxY() - 0.5 };
+    for (int k = 0; k < 4; ++k) {
+        const CGPoint p = CGPointApplyAffineTransform(CGPointMake(xs[k == 1 || k == 2], ys[k >= 2]), m_inverse);
+        corners[k] = CGPointMake(p.x - roi.x, p.y - roi.y);
+    }
+    const IntRect& extent = bitmap->extent();
+    const size_t stride = size_t(roi.width) * 4;
+    for (int r = 0; r < roi.height; ++r) {
+        float* row = source + size_t(r) * stride;
+        // Samples whose lower tap row is r - 1 or r lie in v - 0.5 within [r - 1, r + 1); a pixel more on every
+        // side covers the rounding of single-precision sample positions.
+        const double low = r - 1.5, high = r + 2.5;
+        double from = HUGE_VAL, to = -HUGE_VAL;
+        for (int k = 0; k < 4; ++k) {
+            const CGPoint a = corners[k], b = corners[(k + 1) % 4];
+            if (a.y >= low && a.y <= high) {
+                from = std::min(from, a.x);
+                to = std::max(to, a.x);
+            }
+            for (double edge : { low, high })
+                if ((a.y - edge) * (b.y - edge) < 0) {
+                    const double x = a.x + (b.x - a.x) * (edge - a.y) / (b.y - a.y);
+                    from = std::min(from, x);
+                    to = std::max(to, x);
+                }
+        }
+        int x0 = 0, x1 = 0;
+        if (from <= to) {
+            x0 = std::clamp(int(std::floor(from - 2.5)), 0, roi.width);
+            x1 = std::clamp(int(std::ceil(to + 2.5)), x0, roi.width);
+        }
+        // The rest of the row stays clear, so that nothing read by mistake could differ between renders.
+        std::memset(row, 0, size_t(x0) * 4 * sizeof(float));
+        std::memset(row + size_t(x1) * 4, 0, size_t(roi.width - x1) * 4 * sizeof(float));
+        const int y = roi.y + r;
+        const int inside0 = std::max(roi.x + x0, extent.x), inside1 = std::min(roi.x + x1, extent.maxX());
+        if (y < extent.y || y >= extent.maxY() || inside0 >= inside1) {
+            std::memset(row + size_t(x0) * 4, 0, size_t(x1 - x0) * 4 * sizeof(float));
+            continue;
+        }
+        std::memset(row + size_t(x0) * 4, 0, size_t(inside0 - roi.x - x0) * 4 * sizeof(float));
+        std::memset(row + size_t(inside1 - roi.x) * 4, 0, size_t(roi.x + x1 - inside1) * 4 * sizeof(float));
+        kernels::Layout8 layout;
+        const uint8_t* bytes = bitmap->row8(y, inside0, layout);
+        kernels::unpack8(bytes, layout, inside1 - inside0, row + size_t(inside0 - roi.x) * 4);
+    }
+    return true;
 }
 
 namespace {

@@ -21,6 +21,8 @@ private:
     void renderPart(const IntRect& region, float* out, size_t outStride) const;
     void renderPixelByTaps(const IntRect& region, float* out) const;
     void renderSeparable(const IntRect& region, float* out, size_t outStride) const;
+    // Fills the rows of `roi` from a bitmap input only where the one-tap samples of `region` read them.
+    bool readTurnedSource(const IntRect& region, const IntRect& roi, float* source) const;
 
     ImageNodePtr m_input;
     CGAffineTransform m_transform;

@@ -20,13 +20,15 @@ bool sameBytes(const CGImageRef& a, const CGImageRef& b)
         && std::memcmp(a->data(), b->data(), a->bytesPerRow() * a->height()) == 0;
 }
 
-// The same recipe moved by a whole pixel and back renders through tiles in float instead of straight from the bitmap.
-CGImageRef renderThroughTiles(const std::shared_ptr<CIImage>& image)
+// The same recipe moved by a whole pixel and back, which renders through tiles in float instead of straight from the
+// bitmap.
+std::shared_ptr<CIImage> renderThroughTilesImage(const std::shared_ptr<CIImage>& image)
 {
-    auto moved = image->imageByApplyingTransform(CGAffineTransformMakeTranslation(3, -2))
-                     ->imageByApplyingTransform(CGAffineTransformMakeTranslation(-3, 2));
-    return render(moved);
+    return image->imageByApplyingTransform(CGAffineTransformMakeTranslation(3, -2))
+        ->imageByApplyingTransform(CGAffineTransformMakeTranslation(-3, 2));
 }
+
+CGImageRef renderThroughTiles(const std::shared_ptr<CIImage>& image) { return render(renderThroughTilesImage(image)); }
 
 TEST(RenderPaths, BitmapRowsAgreeWithTilesToTheBit)
 {
@@ -85,6 +87,24 @@ TEST(RenderPaths, ABlurRendersTheSameWhateverTheTiles)
             same = same && std::memcmp(part->row(y), whole->row(top + y) + 777 * 4, part->width() * 4) == 0;
         EXPECT_TRUE(same);
     }
+}
+
+TEST(RenderPaths, TurningABitmapReadsOnlyWhatItsSamplesNeed)
+{
+    // Straight from the bitmap a turn decodes only the rows' spans its samples read; through another stage it
+    // reads whole tiles. Both give the same bytes, from any angle, near and across the bitmap's edges.
+    auto input = makeImage(700, 450, [](int x, int y) {
+        return RGBA { (x * 37 + y) % 256, (x * 5 + y * 53) % 256, (x ^ y) % 256, x % 97 == 3 ? 0 : 255 };
+    });
+    auto bitmap = CIImage::imageWithCGImage(input);
+    auto staged = renderThroughTilesImage(bitmap);
+    for (double degrees : { 10.0, -33.0, 45.0, 90.0, 171.0 })
+        for (double scale : { 1.0, 1.7 }) {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees, scale " << scale);
+            const auto turn = CGAffineTransformScale(CGAffineTransformMakeRotation(degrees * M_PI / 180), scale, scale);
+            EXPECT_TRUE(sameBytes(
+                render(bitmap->imageByApplyingTransform(turn)), render(staged->imageByApplyingTransform(turn))));
+        }
 }
 
 TEST(RenderPaths, LargeOutputsAreWholeAndClearOutsideTheImage)
