@@ -39,18 +39,28 @@ Recycled& recycled()
     return shared;
 }
 
-// A kept buffer of exactly `size` bytes, if there is one.
+// A kept buffer of `size` bytes, or the smallest one with room for them that is not more than twice as large (its
+// pages are in memory anyway): edits that change the size, such as a turn, alternate with ones that keep it.
 std::vector<uint8_t> takeRecycled(size_t size)
 {
     auto& r = recycled();
     std::lock_guard lock(r.mutex);
-    for (auto it = r.buffers.rbegin(); it != r.buffers.rend(); ++it)
-        if (it->size() == size) {
-            std::vector<uint8_t> bytes = std::move(*it);
-            r.buffers.erase(std::next(it).base());
-            return bytes;
-        }
-    return {};
+    auto best = r.buffers.end();
+    for (auto it = r.buffers.begin(); it != r.buffers.end(); ++it) {
+        const size_t room = it->capacity();
+        if (room < size || room / 2 > size)
+            continue;
+        if (best == r.buffers.end() || it->size() == size || room < best->capacity())
+            best = it;
+        if (it->size() == size)
+            break;
+    }
+    if (best == r.buffers.end())
+        return {};
+    std::vector<uint8_t> bytes = std::move(*best);
+    r.buffers.erase(best);
+    bytes.resize(size);
+    return bytes;
 }
 
 void clearInParallel(std::vector<uint8_t>& bytes)
@@ -102,7 +112,7 @@ std::vector<uint8_t> prefaultedZeroBytes(size_t size)
 void recycleBytes(std::vector<uint8_t>&& bytes)
 {
     std::vector<uint8_t> taken = std::move(bytes);
-    if (taken.size() < kPrefaultBytes || taken.size() > kKeptBytes || !recycling)
+    if (taken.capacity() < kPrefaultBytes || taken.capacity() > kKeptBytes || !recycling)
         return;
     // The oldest make room, and are freed after the lock is let go.
     std::vector<std::vector<uint8_t>> dropped;
@@ -111,9 +121,9 @@ void recycleBytes(std::vector<uint8_t>&& bytes)
     r.buffers.push_back(std::move(taken));
     size_t total = 0;
     for (const auto& kept : r.buffers)
-        total += kept.size();
+        total += kept.capacity();
     while (r.buffers.size() > kKeptBuffers || total > kKeptBytes) {
-        total -= r.buffers.front().size();
+        total -= r.buffers.front().capacity();
         dropped.push_back(std::move(r.buffers.front()));
         r.buffers.erase(r.buffers.begin());
     }

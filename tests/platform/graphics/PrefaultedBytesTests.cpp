@@ -53,6 +53,25 @@ TEST_F(PrefaultedBytes, OnlyTheSameSizeIsTakenAndAnotherSizeLetsTheKeptOnesGo)
     EXPECT_TRUE(allZero(fresh));
 }
 
+TEST_F(PrefaultedBytes, ALargerKeptBufferServesASmallerPicture)
+{
+    const size_t turned = size_t(4497) * 3679 * 4;
+    auto bytes = qv::prefaultedZeroBytes(turned);
+    std::fill(bytes.begin(), bytes.end(), uint8_t(3));
+    const uint8_t* storage = bytes.data();
+    qv::recycleBytes(std::move(bytes));
+    auto smaller = qv::prefaultedZeroBytes(kPicture);
+    EXPECT_EQ(smaller.data(), storage);
+    ASSERT_EQ(smaller.size(), kPicture);
+    EXPECT_TRUE(allZero(smaller));
+
+    // Kept again, it has room for the turned picture once more.
+    qv::recycleBytes(std::move(smaller));
+    auto again = qv::prefaultedZeroBytes(turned);
+    EXPECT_EQ(again.data(), storage);
+    EXPECT_TRUE(allZero(again));
+}
+
 TEST_F(PrefaultedBytes, APictureLetGoOfServesTheNextOne)
 {
     const uint8_t* storage = nullptr;
