@@ -46,6 +46,61 @@ inline void bilinearAdd(const float* src, int w, int h, float u, float v, float 
     }
 }
 
+// One-tap samples of a row in blocks whose four neighbours all lie inside: positions, cells and weights in vector
+// passes over the block, then per pixel only its four loads. The arithmetic is bilinearAdd's, operation for
+// operation, so a pixel comes out the same in either. Returns where the blocks stopped; the caller samples the rest
+// (and any block with a pixel near or beyond the edges) one by one.
+inline __attribute__((always_inline)) int oneTapInside(
+    const float* src, int w, int h, const ResampleRow& r, int n, float* out)
+{
+    constexpr int kBlock = 16;
+    // fx >= 0 and fx < w - 1 say the same as floor(fx) >= 0 and floor(fx) + 1 < w, and fail for NaN.
+    const float lastX = float(w - 1), lastY = float(h - 1);
+    const size_t stride = size_t(w) * 4;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        float u[kBlock], v[kBlock];
+        int32_t cellX[kBlock], cellY[kBlock];
+        float w00[kBlock], w01[kBlock], w10[kBlock], w11[kBlock];
+        int outside = 0;
+        for (int k = 0; k < kBlock; ++k) {
+            u[k] = r.u0 + float(i + k) * r.dux;
+            v[k] = r.v0 + float(i + k) * r.dvx;
+            const float fx = u[k] - 0.5f, fy = v[k] - 0.5f;
+            outside |= int(!(fx >= 0.0f)) | int(!(fy >= 0.0f)) | int(!(fx < lastX)) | int(!(fy < lastY));
+            // Truncation is the floor where it counts, at fx >= 0; held in range (NaN to 0) so that the conversion
+            // is defined for pixels the block will not use.
+            const float cx = fx > 0.0f ? fx : 0.0f, cy = fy > 0.0f ? fy : 0.0f;
+            cellX[k] = int32_t(cx < lastX ? cx : lastX);
+            cellY[k] = int32_t(cy < lastY ? cy : lastY);
+            const float tx = fx - float(cellX[k]), ty = fy - float(cellY[k]);
+            const float top = 1.0f - ty, left = 1.0f - tx;
+            w00[k] = top * left;
+            w01[k] = top * tx;
+            w10[k] = ty * left;
+            w11[k] = ty * tx;
+        }
+        if (outside) {
+            for (int k = 0; k < kBlock; ++k) {
+                Pixel acc = { 0, 0, 0, 0 };
+                bilinearAdd(src, w, h, u[k], v[k], 1.0f, acc);
+                std::memcpy(out + 4 * size_t(i + k), &acc, sizeof acc);
+            }
+            continue;
+        }
+        for (int k = 0; k < kBlock; ++k) {
+            const float* row = src + size_t(cellY[k]) * stride + size_t(cellX[k]) * 4;
+            Pixel acc = { 0, 0, 0, 0 };
+            acc += w00[k] * load(row);
+            acc += w01[k] * load(row + 4);
+            acc += w10[k] * load(row + stride);
+            acc += w11[k] * load(row + stride + 4);
+            std::memcpy(out + 4 * size_t(i + k), &acc, sizeof acc);
+        }
+    }
+    return i;
+}
+
 } // namespace
 
 QV_KERNEL_CLONES void affineResampleRow(const float* src, int w, int h, const ResampleRow& r, int n, float* out)
@@ -54,7 +109,10 @@ QV_KERNEL_CLONES void affineResampleRow(const float* src, int w, int h, const Re
     // average a downscale needs; upscales and rotations use one tap.
     const int nx = r.tapsX, ny = r.tapsY;
     const float weight = 1.0f / float(nx * ny);
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    if (nx == 1 && ny == 1)
+        i = oneTapInside(src, w, h, r, n, out);
+    for (; i < n; ++i) {
         float u = r.u0 + float(i) * r.dux, v = r.v0 + float(i) * r.dvx;
         Pixel acc = { 0, 0, 0, 0 };
         if (nx == 1 && ny == 1) {

@@ -92,6 +92,45 @@ std::array<uint8_t, 4> storedPixel(const float* p)
     return { channel(p[2]), channel(p[1]), channel(p[0]), uint8_t(a8) };
 }
 
+// A turned row is sampled in blocks where every pixel's neighbours lie inside and one by one elsewhere; both must
+// give the same bits. The steps are short binary fractions, so each pixel's position is exact however a unit
+// computes it and a one-pixel row can be aimed at it.
+TEST(AffineResample, RowsSampleAsSinglePixelsDo)
+{
+    constexpr int w = 53, h = 41;
+    const auto src = pattern(size_t(w) * h * 4, 11);
+    struct Case {
+        const char* what;
+        float u0, v0, dux, dvx;
+    };
+    const Case cases[] = {
+        { "inside, turned", 3.3125f, 2.75f, 0.96875f, 0.171875f },
+        { "inside, turned the other way", 4.0625f, 30.5f, 0.96875f, -0.171875f },
+        { "entering and leaving across the left and right edges", -6.4375f, 20.25f, 1.125f, 0.0625f },
+        { "along the bottom edge", 0.25f, 40.625f, 0.8125f, 0.0f },
+        { "on pixel centres", 0.5f, 0.5f, 1.0f, 0.0f },
+        { "beyond the top", 2.0f, -3.0f, 0.5f, 0.0f },
+    };
+    for (const Case& c : cases)
+        for (int n : { 1, 15, 16, 17, 48, 61 }) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << n << " pixels");
+            kernels::ResampleRow row;
+            row.u0 = c.u0;
+            row.v0 = c.v0;
+            row.dux = c.dux;
+            row.dvx = c.dvx;
+            std::vector<float> whole(size_t(n) * 4), byPixel(size_t(n) * 4);
+            kernels::affineResampleRow(src.data(), w, h, row, n, whole.data());
+            for (int i = 0; i < n; ++i) {
+                kernels::ResampleRow one = row;
+                one.u0 = c.u0 + float(i) * c.dux;
+                one.v0 = c.v0 + float(i) * c.dvx;
+                kernels::affineResampleRow(src.data(), w, h, one, 1, byPixel.data() + 4 * i);
+            }
+            EXPECT_TRUE(sameBits(whole, byPixel));
+        }
+}
+
 TEST(PackBGRA8, EveryBlockStoresEachPixelAsItsOwnAlphaSays)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
