@@ -1,11 +1,14 @@
 #include "platform/imaging/kernels/Kernels.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace qv::kernels {
 
 namespace {
 constexpr int kBlock = 64;
+static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
 } // namespace
 
 QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n, uint8_t* __restrict dst)
@@ -21,14 +24,20 @@ QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n,
         // Every pixel as packPixel stores it, but with the arithmetic in vector passes and only the table lookups
         // one by one. A clear pixel's alpha is 0, which clears its colour too; one whose alpha is at least 1 keeps
         // its colour unscaled.
-        int full = 0, clear = 0;
+        // The choices pick operands, not operations (a divisor of 1 where the alpha is not partial, an alpha of 1
+        // or 0 to round where it is out of range), so that nothing that may trap is conditional and the passes run
+        // as vectors.
         for (int i = 0; i < m; ++i) {
             const float a = s[4 * i + 3];
-            const bool positive = a > 0.0f, opaque = a >= 1.0f;
-            alpha8[i] = opaque ? 255 : (positive ? int32_t(a * 255.0f + 0.5f) : 0);
-            inverse[i] = opaque ? 1.0f : (positive ? 1.0f / a : 0.0f);
+            const bool positive = a > 0.0f, opaque = a >= 1.0f, partial = positive & !opaque;
+            const float covered = opaque ? 1.0f : (partial ? a : 0.0f);
+            alpha8[i] = int32_t(covered * 255.0f + 0.5f);
+            inverse[i] = (1.0f / (partial ? a : 1.0f)) * (positive ? 1.0f : 0.0f);
+        }
+        int full = 0, clear = 0;
+        for (int i = 0; i < m; ++i) {
             full += alpha8[i] == 255 ? 1 : 0;
-            clear += positive ? 0 : 1;
+            clear += inverse[i] == 0.0f ? 1 : 0;
         }
         if (clear == m) {
             std::fill(d, d + 4 * m, uint8_t(0));
@@ -38,11 +47,11 @@ QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n,
             for (int c = 0; c < 4; ++c)
                 index[4 * i + c] = encodeIndex(s[4 * i + c] * inverse[i]);
         if (full == m) {
+            // A pixel's four bytes go out as one little-endian word.
             for (int i = 0; i < m; ++i) {
-                d[4 * i] = table[index[4 * i + 2]];
-                d[4 * i + 1] = table[index[4 * i + 1]];
-                d[4 * i + 2] = table[index[4 * i]];
-                d[4 * i + 3] = 255;
+                const uint32_t word = uint32_t(table[index[4 * i + 2]]) | uint32_t(table[index[4 * i + 1]]) << 8
+                    | uint32_t(table[index[4 * i]]) << 16 | 0xFF000000u;
+                std::memcpy(d + 4 * i, &word, sizeof word);
             }
             continue;
         }
