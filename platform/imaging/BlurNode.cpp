@@ -39,46 +39,57 @@ void BlurNode::blurCells(int i0, int j0, int i1, int j1, float* out) const
 {
     const int f = m_factor;
     const int radius = int(m_taps.size() / 2);
-    // Reduced input cells with the taps' margin, and the full-size pixels under them.
+    // Reduced input cells with the taps' margin.
     const int ci0 = i0 - radius, cj0 = j0 - radius;
     const int cw = (i1 - i0 + 1) + 2 * radius, ch = (j1 - j0 + 1) + 2 * radius;
-    IntRect full { m_extent.x + ci0 * f, m_extent.y + cj0 * f, cw * f, ch * f };
 
     // The horizontal pass runs as each reduced row is complete, so the reduced input never exists whole.
     const int ow = i1 - i0 + 1, oh = j1 - j0 + 1;
     ScratchFloats horizontal(size_t(ow) * size_t(ch) * 4);
     if (f == 1) {
+        IntRect full { m_extent.x + ci0, m_extent.y + cj0, cw, ch };
         ScratchFloats cells(size_t(full.area()) * 4);
         m_input->render(full, cells.data());
         for (int y = 0; y < ch; ++y)
             kernels::convolveRow(
                 cells.data() + size_t(y) * size_t(cw) * 4, horizontal.data() + size_t(y) * size_t(ow) * 4, ow, m_taps);
     } else {
-        // Sixteen full-size rows at a time keep the full-size buffer small whatever the reduction.
-        constexpr int kBandRows = 16;
-        ScratchFloats pixels(size_t(kBandRows) * size_t(full.width) * 4);
-        std::vector<float> cellRow(size_t(cw) * 4, 0.0f);
-        const float norm = 1.0f / float(f * f);
-        for (int r = 0; r < full.height; r += kBandRows) {
-            const int rows = std::min(kBandRows, full.height - r);
-            m_input->render({ full.x, full.y + r, full.width, rows }, pixels.data());
-            for (int t = 0; t < rows; ++t) {
-                kernels::accumulateBox(
-                    pixels.data() + size_t(t) * size_t(full.width) * 4, full.width * 4, 1, cellRow.data(), cw, f);
-                if ((r + t + 1) % f != 0)
-                    continue;
-                for (auto& v : cellRow)
-                    v *= norm;
-                kernels::convolveRow(
-                    cellRow.data(), horizontal.data() + size_t((r + t) / f) * size_t(ow) * 4, ow, m_taps);
-                std::fill(cellRow.begin(), cellRow.end(), 0.0f);
-            }
+        reduceRows(ci0, cw, cj0, ch, horizontal.data(), ow);
+    }
+    columnPass(horizontal.data(), ow, oh, out);
+}
+
+void BlurNode::reduceRows(int ci0, int cw, int cj0, int count, float* horizontal, int ow) const
+{
+    const int f = m_factor;
+    const IntRect full { m_extent.x + ci0 * f, m_extent.y + cj0 * f, cw * f, count * f };
+    // Sixteen full-size rows at a time keep the full-size buffer small whatever the reduction.
+    constexpr int kBandRows = 16;
+    ScratchFloats pixels(size_t(kBandRows) * size_t(full.width) * 4);
+    std::vector<float> cellRow(size_t(cw) * 4, 0.0f);
+    const float norm = 1.0f / float(f * f);
+    for (int r = 0; r < full.height; r += kBandRows) {
+        const int rows = std::min(kBandRows, full.height - r);
+        m_input->render({ full.x, full.y + r, full.width, rows }, pixels.data());
+        for (int t = 0; t < rows; ++t) {
+            kernels::accumulateBox(
+                pixels.data() + size_t(t) * size_t(full.width) * 4, full.width * 4, 1, cellRow.data(), cw, f);
+            if ((r + t + 1) % f != 0)
+                continue;
+            for (auto& v : cellRow)
+                v *= norm;
+            kernels::convolveRow(cellRow.data(), horizontal + size_t((r + t) / f) * size_t(ow) * 4, ow, m_taps);
+            std::fill(cellRow.begin(), cellRow.end(), 0.0f);
         }
     }
+}
+
+void BlurNode::columnPass(const float* horizontal, int ow, int oh, float* out) const
+{
     std::vector<const float*> rows(m_taps.size());
     for (int y = 0; y < oh; ++y) {
         for (size_t k = 0; k < m_taps.size(); ++k)
-            rows[k] = horizontal.data() + (size_t(y) + k) * size_t(ow) * 4;
+            rows[k] = horizontal + (size_t(y) + k) * size_t(ow) * 4;
         kernels::convolveColumns(rows.data(), out + size_t(y) * size_t(ow) * 4, ow * 4, m_taps);
     }
 }
@@ -115,15 +126,21 @@ void BlurNode::prepare() const
     std::call_once(m_wholeOnce, [this] {
         const int f = m_factor;
         const int w = (m_extent.width + f - 1) / f, h = (m_extent.height + f - 1) / f;
-        // Bands of the reduced image in parallel, each blurred with its own margin, then stitched.
-        const int band = 32;
-        const int bands = (h + band - 1) / band;
+        const int radius = int(m_taps.size() / 2);
+        // Every reduced row with the taps' margin once, each on its own, then every column pass: all the pool's
+        // threads take part, and no margin is reduced twice as it would be for bands blurred on their own.
+        const int cw = w + 2 * radius, ch = h + 2 * radius;
+        std::vector<float> horizontal(size_t(w) * size_t(ch) * 4);
+        imagingParallelFor(ch,
+            [&](int j) { reduceRows(-radius, cw, j - radius, 1, horizontal.data() + size_t(j) * size_t(w) * 4, w); });
         m_wholeWidth = w;
         m_wholeHeight = h;
         m_whole.resize(size_t(w) * size_t(h) * 4);
-        imagingParallelFor(bands, [&](int b) {
-            int j0 = b * band, j1 = std::min(h, j0 + band) - 1;
-            blurCells(0, j0, w - 1, j1, m_whole.data() + size_t(j0) * size_t(w) * 4);
+        constexpr int kBand = 8;
+        imagingParallelFor((h + kBand - 1) / kBand, [&](int b) {
+            const int y0 = b * kBand, rows = std::min(kBand, h - y0);
+            columnPass(
+                horizontal.data() + size_t(y0) * size_t(w) * 4, w, rows, m_whole.data() + size_t(y0) * size_t(w) * 4);
         });
     });
 }

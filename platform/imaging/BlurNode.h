@@ -31,6 +31,11 @@ private:
     };
     // Reduced-grid cells [i0, i1] x [j0, j1], blurred, from the input, into out (i1 - i0 + 1 pixels a row).
     void blurCells(int i0, int j0, int i1, int j1, float* out) const;
+    // Reduced rows cj0 .. cj0 + count - 1 of cells ci0 .. ci0 + cw - 1, box-averaged from the input and passed along
+    // the rows into `horizontal` (ow pixels a row), for a reduction above 1.
+    void reduceRows(int ci0, int cw, int cj0, int count, float* horizontal, int ow) const;
+    // The pass down the columns: oh rows of ow pixels from oh + taps - 1 rows of `horizontal`.
+    void columnPass(const float* horizontal, int ow, int oh, float* out) const;
     void upsample(const Cells& cells, int i0, int j0, const IntRect& region, float* out) const;
 
     ImageNodePtr m_input;
