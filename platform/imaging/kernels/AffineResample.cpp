@@ -16,6 +16,18 @@ inline Pixel load(const float* p)
     return v;
 }
 
+// The four neighbours of a sample inside the buffer; `row` points at the upper left one. Both ways of sampling share
+// these operations, so that they round alike where the compiler fuses multiplies and adds.
+inline __attribute__((always_inline)) void addInside(
+    const float* row, size_t stride, float tx, float ty, float weight, Pixel& acc)
+{
+    float w0 = weight * (1.0f - ty), w1 = weight * ty;
+    acc += (w0 * (1.0f - tx)) * load(row);
+    acc += (w0 * tx) * load(row + 4);
+    acc += (w1 * (1.0f - tx)) * load(row + stride);
+    acc += (w1 * tx) * load(row + stride + 4);
+}
+
 inline void bilinearAdd(const float* src, int w, int h, float u, float v, float weight, Pixel& acc)
 {
     float fx = u - 0.5f, fy = v - 0.5f;
@@ -25,12 +37,7 @@ inline void bilinearAdd(const float* src, int w, int h, float u, float v, float 
     float tx = fx - float(x0), ty = fy - float(y0);
     if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
         // Inside: all four neighbours, no checks.
-        const float* row = src + (size_t(y0) * size_t(w) + size_t(x0)) * 4;
-        float w0 = weight * (1.0f - ty), w1 = weight * ty;
-        acc += (w0 * (1.0f - tx)) * load(row);
-        acc += (w0 * tx) * load(row + 4);
-        acc += (w1 * (1.0f - tx)) * load(row + size_t(w) * 4);
-        acc += (w1 * tx) * load(row + size_t(w) * 4 + 4);
+        addInside(src + (size_t(y0) * size_t(w) + size_t(x0)) * 4, size_t(w) * 4, tx, ty, weight, acc);
         return;
     }
     for (int j = 0; j < 2; ++j) {
@@ -46,12 +53,11 @@ inline void bilinearAdd(const float* src, int w, int h, float u, float v, float 
     }
 }
 
-// One-tap samples of a row in blocks whose four neighbours all lie inside: positions, cells and weights in vector
-// passes over the block, then per pixel only its four loads. The arithmetic is bilinearAdd's, operation for
-// operation, so a pixel comes out the same in either. Returns where the blocks stopped; the caller samples the rest
-// (and any block with a pixel near or beyond the edges) one by one.
+// One-tap samples of a row in blocks whose four neighbours all lie inside: positions, cells and fractions in a
+// vector pass over the block, then per pixel only its weights and four loads, as bilinearAdd does them. Returns where
+// the blocks stopped; the caller samples the rest (and any block with a pixel near or beyond the edges) one by one.
 inline __attribute__((always_inline)) int oneTapInside(
-    const float* src, int w, int h, const ResampleRow& r, int n, float* out)
+    const float* src, int w, int h, const ResampleRow& r, int n, float weight, float* out)
 {
     constexpr int kBlock = 16;
     // fx >= 0 and fx < w - 1 say the same as floor(fx) >= 0 and floor(fx) + 1 < w, and fail for NaN.
@@ -61,7 +67,7 @@ inline __attribute__((always_inline)) int oneTapInside(
     for (; i + kBlock <= n; i += kBlock) {
         float u[kBlock], v[kBlock];
         int32_t cellX[kBlock], cellY[kBlock];
-        float w00[kBlock], w01[kBlock], w10[kBlock], w11[kBlock];
+        float fracX[kBlock], fracY[kBlock];
         int outside = 0;
         for (int k = 0; k < kBlock; ++k) {
             u[k] = r.u0 + float(i + k) * r.dux;
@@ -73,28 +79,20 @@ inline __attribute__((always_inline)) int oneTapInside(
             const float cx = fx > 0.0f ? fx : 0.0f, cy = fy > 0.0f ? fy : 0.0f;
             cellX[k] = int32_t(cx < lastX ? cx : lastX);
             cellY[k] = int32_t(cy < lastY ? cy : lastY);
-            const float tx = fx - float(cellX[k]), ty = fy - float(cellY[k]);
-            const float top = 1.0f - ty, left = 1.0f - tx;
-            w00[k] = top * left;
-            w01[k] = top * tx;
-            w10[k] = ty * left;
-            w11[k] = ty * tx;
+            fracX[k] = fx - float(cellX[k]);
+            fracY[k] = fy - float(cellY[k]);
         }
         if (outside) {
             for (int k = 0; k < kBlock; ++k) {
                 Pixel acc = { 0, 0, 0, 0 };
-                bilinearAdd(src, w, h, u[k], v[k], 1.0f, acc);
+                bilinearAdd(src, w, h, u[k], v[k], weight, acc);
                 std::memcpy(out + 4 * size_t(i + k), &acc, sizeof acc);
             }
             continue;
         }
         for (int k = 0; k < kBlock; ++k) {
-            const float* row = src + size_t(cellY[k]) * stride + size_t(cellX[k]) * 4;
             Pixel acc = { 0, 0, 0, 0 };
-            acc += w00[k] * load(row);
-            acc += w01[k] * load(row + 4);
-            acc += w10[k] * load(row + stride);
-            acc += w11[k] * load(row + stride + 4);
+            addInside(src + size_t(cellY[k]) * stride + size_t(cellX[k]) * 4, stride, fracX[k], fracY[k], weight, acc);
             std::memcpy(out + 4 * size_t(i + k), &acc, sizeof acc);
         }
     }
@@ -111,7 +109,7 @@ QV_KERNEL_CLONES void affineResampleRow(const float* src, int w, int h, const Re
     const float weight = 1.0f / float(nx * ny);
     int i = 0;
     if (nx == 1 && ny == 1)
-        i = oneTapInside(src, w, h, r, n, out);
+        i = oneTapInside(src, w, h, r, n, weight, out);
     for (; i < n; ++i) {
         float u = r.u0 + float(i) * r.dux, v = r.v0 + float(i) * r.dvx;
         Pixel acc = { 0, 0, 0, 0 };

@@ -92,9 +92,9 @@ std::array<uint8_t, 4> storedPixel(const float* p)
     return { channel(p[2]), channel(p[1]), channel(p[0]), uint8_t(a8) };
 }
 
-// A turned row is sampled in blocks where every pixel's neighbours lie inside and one by one elsewhere; both must
-// give the same bits. The steps are short binary fractions, so each pixel's position is exact however a unit
-// computes it and a one-pixel row can be aimed at it.
+// A turned row is sampled in blocks where every pixel's neighbours lie inside and one by one elsewhere; optimised
+// builds must give the same bits either way. The steps are short binary fractions, so each pixel's position is exact
+// however a unit computes it and a one-pixel row can be aimed at it.
 TEST(AffineResample, RowsSampleAsSinglePixelsDo)
 {
     constexpr int w = 53, h = 41;
@@ -127,7 +127,13 @@ TEST(AffineResample, RowsSampleAsSinglePixelsDo)
                 one.v0 = c.v0 + float(i) * c.dvx;
                 kernels::affineResampleRow(src.data(), w, h, one, 1, byPixel.data() + 4 * i);
             }
+#ifdef __SANITIZE_ADDRESS__
+            // The sanitizer's checks between loads and adds decide where multiplies and adds fuse, path by path.
+            for (size_t k = 0; k < whole.size(); ++k)
+                EXPECT_NEAR(whole[k], byPixel[k], 2e-7f * std::fabs(byPixel[k]) + 1e-30f) << "float " << k;
+#else
             EXPECT_TRUE(sameBits(whole, byPixel));
+#endif
         }
 }
 
