@@ -15,15 +15,16 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
 
 namespace {
 
-// Rows in a band of the blur's JPEG round trip, one row of blocks: the bands in flight on every thread hold little
-// beside the full-size result they fill (a 12-megapixel blur peaks 4.5 MB lower than with two block rows), and each
-// band's JPEG headers still cost next to nothing.
-constexpr size_t kBlurBandRows = 8;
+// Rows in a band of the blur's JPEG round trip, two rows of blocks: a band holds only its coded bytes (about as many
+// as its pixels take), so a thread's few hundred kilobytes stay below what a band of one block row held with its
+// pixels and decoded copy, and each band's coder setup and headers are paid half as often.
+constexpr size_t kBlurBandRows = 16;
 
 // C's (int) truncation, defined for every input: NaN reads as 0 and out-of-range values saturate.
 int64_t truncated(CGFloat value)
@@ -285,26 +286,27 @@ std::optional<std::vector<uint8_t>> qv::jpegRoundTripBGRX(const CGImage& bgra, i
     std::vector<uint8_t> out = qv::prefaultedZeroBytes(rowBytes * height);
     const auto bands = int64_t((height + bandRows - 1) / bandRows);
     std::atomic<bool> failed { false };
-    // Each buffer of a band goes as soon as the next step has what it needs, so that a thread holds at most two.
-    auto encoded = [&](size_t top, size_t rows) -> std::optional<std::vector<uint8_t>> {
-        std::vector<uint8_t> pixels(rowBytes * rows);
-        for (size_t y = 0; y < rows; ++y)
-            std::memcpy(pixels.data() + y * rowBytes, bgra.row(top + y), rowBytes);
-        const auto piece = CGImage::createWithPixels(width, rows, format, rowBytes, std::move(pixels));
-        return piece ? qv::encodeJPEG(*piece, quality) : std::nullopt;
-    };
+    // A band holds nothing but its coded bytes: it is read from the picture and decoded into the result. The
+    // buffers for those go back to a few kept here, one for each thread at work.
+    std::mutex keptLock;
+    std::vector<std::vector<uint8_t>> kept;
+    kept.reserve(qv::WorkerPool::shared().concurrency());
     qv::parallelFor(0, bands, 1, [&](int64_t band) {
-        const size_t top = size_t(band) * bandRows, rows = std::min(bandRows, height - top);
-        auto jpeg = encoded(top, rows);
-        const auto decoded = jpeg ? qv::decodeJPEG(*jpeg) : std::nullopt;
-        jpeg.reset();
-        if (!decoded || !decoded->image || decoded->image->pixelFormat() != qv::PixelFormat::BGRX
-            || decoded->image->height() != rows) {
-            failed = true;
-            return;
+        std::vector<uint8_t> coded;
+        {
+            const std::lock_guard lock(keptLock);
+            if (!kept.empty()) {
+                coded = std::move(kept.back());
+                kept.pop_back();
+            }
         }
-        for (size_t y = 0; y < rows; ++y)
-            std::memcpy(out.data() + (top + y) * rowBytes, decoded->image->row(y), rowBytes);
+        const size_t top = size_t(band) * bandRows, rows = std::min(bandRows, height - top);
+        const qv::RowsRoundTrip rowsRoundTrip { bgra.row(top), bgra.bytesPerRow(), width, rows, quality,
+            out.data() + top * rowBytes, rowBytes };
+        if (!qv::jpegRoundTripRows(rowsRoundTrip, coded))
+            failed = true;
+        const std::lock_guard lock(keptLock);
+        kept.push_back(std::move(coded));
     });
     if (failed)
         return std::nullopt;

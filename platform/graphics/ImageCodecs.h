@@ -48,6 +48,23 @@ std::optional<std::vector<uint8_t>> encodeJPEG(const CGImage& image, int quality
 std::optional<std::vector<uint8_t>> encodeJPEGInOnePiece(const CGImage& image, int quality, int exifOrientation = 1);
 std::optional<std::vector<uint8_t>> encodePNG(const CGImage& image);
 
+// One band of a JPEG round trip: `rows` rows of BGRX or premultiplied BGRA pixels, `stride` bytes apart, and the rows
+// the decoded pixels go to.
+struct RowsRoundTrip {
+    const uint8_t* pixels { nullptr };
+    size_t stride { 0 };
+    size_t width { 0 };
+    size_t rows { 0 };
+    int quality { 100 };
+    uint8_t* out { nullptr };
+    size_t outStride { 0 };
+};
+// The band coded as encodeJPEG codes it without an orientation and decoded straight into its output rows as BGRX, as
+// decodeJPEG gives them, with no picture of its own in between. `coded` holds the coded bytes and is kept from band
+// to band, so that a thread's bands reuse one buffer. False when coding fails or memory runs out; the output rows may
+// then be partly written.
+bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded);
+
 // The UIImage orientation of an EXIF orientation value (1..8; anything else is Up), and back.
 UIImageOrientation orientationFromExif(int exifOrientation);
 int exifFromOrientation(UIImageOrientation orientation);

@@ -106,6 +106,8 @@ struct EncodeInput {
     unsigned exifSize;
     // MCUs between restart markers; 0 for none.
     unsigned restartInterval;
+    // Where the coded bytes go instead of a buffer of libjpeg's own; set up by the caller.
+    jpeg_destination_mgr* destination;
 };
 
 int jpegCompress(
@@ -114,7 +116,10 @@ int jpegCompress(
     if (setjmp(error->jump))
         return 0;
     jpeg_create_compress(cinfo);
-    jpeg_mem_dest(cinfo, out, outSize);
+    if (in->destination)
+        cinfo->dest = in->destination;
+    else
+        jpeg_mem_dest(cinfo, out, outSize);
     cinfo->image_width = in->width;
     cinfo->image_height = in->height;
     cinfo->input_components = in->components;
@@ -401,6 +406,116 @@ std::optional<std::vector<uint8_t>> compressInBands(const EncodeInput& in)
     out.push_back(0xD9);
     return out;
 }
+
+// Coded bytes into a vector kept by the caller, grown as needed; `used` says how many were written.
+struct VectorDestination {
+    jpeg_destination_mgr manager;
+    std::vector<uint8_t>* bytes;
+    size_t used;
+};
+
+void startVectorDestination(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    destination->manager.next_output_byte = destination->bytes->data();
+    destination->manager.free_in_buffer = destination->bytes->size();
+}
+
+// Doubles the vector; false when memory runs out. Nothing may throw past this point into libjpeg's frames.
+bool grownBytes(std::vector<uint8_t>& bytes) noexcept
+{
+    try {
+        bytes.resize(std::max<size_t>(4096, bytes.size() * 2));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+boolean growVectorDestination(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    // libjpeg calls this with the whole buffer full, whatever it had left unfilled before.
+    const size_t used = destination->bytes->size();
+    if (!grownBytes(*destination->bytes))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+    destination->manager.next_output_byte = destination->bytes->data() + used;
+    destination->manager.free_in_buffer = destination->bytes->size() - used;
+    return TRUE;
+}
+
+void finishVectorDestination(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    destination->used = destination->bytes->size() - destination->manager.free_in_buffer;
+}
+
+struct RowsOut {
+    uint8_t* first;
+    size_t stride;
+    size_t next;
+};
+
+unsigned char* nextOutRow(void* context)
+{
+    auto* rows = static_cast<RowsOut*>(context);
+    return rows->first + rows->next++ * rows->stride;
+}
+
+} // namespace
+
+bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded)
+{
+    if (!band.pixels || !band.out || band.width == 0 || band.rows == 0 || band.width > 65500 || band.rows > 65500
+        || band.stride < band.width * 4 || band.outStride < band.width * 4)
+        return false;
+    try {
+        if (coded.size() < band.width * band.rows * 4)
+            coded.resize(band.width * band.rows * 4);
+        VectorDestination destination {};
+        destination.manager.init_destination = startVectorDestination;
+        destination.manager.empty_output_buffer = growVectorDestination;
+        destination.manager.term_destination = finishVectorDestination;
+        destination.bytes = &coded;
+        // As encodeJPEG codes a BGRA or BGRX picture without an orientation, in one piece.
+        EncodeInput in {};
+        in.pixels = band.pixels;
+        in.stride = band.stride;
+        in.width = unsigned(band.width);
+        in.height = unsigned(band.rows);
+        in.colorSpace = JCS_EXT_BGRX;
+        in.components = 4;
+        in.quality = std::clamp(band.quality, 0, 100);
+        in.destination = &destination.manager;
+        {
+            auto cinfo = std::make_unique<jpeg_compress_struct>();
+            std::memset(cinfo.get(), 0, sizeof(jpeg_compress_struct));
+            auto error = std::make_unique<JpegError>();
+            initError(error.get());
+            cinfo->err = &error->manager;
+            const int ok = jpegCompress(cinfo.get(), error.get(), &in, nullptr, nullptr);
+            if (cinfo->mem)
+                jpeg_destroy_compress(cinfo.get());
+            if (!ok || destination.used == 0)
+                return false;
+        }
+        // As decodeJPEG decodes it, straight into the caller's rows: the header is ours, but a band that does not
+        // come back at its own size must not write past them.
+        Decompressor decompressor;
+        if (!decompressor.readHeader(std::span<const uint8_t>(coded.data(), destination.used)))
+            return false;
+        jpeg_decompress_struct& cinfo = decompressor.info();
+        if (cinfo.image_width != band.width || cinfo.image_height != band.rows || cinfo.jpeg_color_space == JCS_CMYK
+            || cinfo.jpeg_color_space == JCS_YCCK)
+            return false;
+        RowsOut rows { band.out, band.outStride, 0 };
+        return jpegDecompress(&cinfo, &decompressor.error(), JCS_EXT_BGRX, nextOutRow, &rows) && rows.next == band.rows;
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
 
 std::optional<std::vector<uint8_t>> encodeUnguarded(
     const CGImage& image, int quality, int exifOrientationValue, bool inBands)

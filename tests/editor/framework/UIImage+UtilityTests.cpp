@@ -141,11 +141,21 @@ TEST(ImageUtility, TheJpegRoundTripInBandsGivesThePixelsOfTheWholePictureRoundTr
     const std::vector<uint8_t> expected(whole->CGImage()->data(), whole->CGImage()->data() + w * h * 4);
     for (size_t i = 3; i < expected.size(); i += 4)
         ASSERT_EQ(expected[i], 255);
-    for (size_t band : { 8, 16, 24, 64, 80 }) {
+    for (size_t band : { 8, 16, 24, 32, 64, 80 }) {
         const auto banded = qv::jpegRoundTripBGRX(*image->CGImage(), 100, band);
         ASSERT_TRUE(banded) << band;
         EXPECT_TRUE(*banded == expected) << "bands of " << band << " rows";
     }
+    // Rows with bytes beyond the picture's width (a context's padded rows) are read as the encoder reads them.
+    const size_t paddedRow = w * 4 + 36;
+    std::vector<uint8_t> padded(paddedRow * h, 0x5a);
+    for (size_t y = 0; y < h; ++y)
+        std::copy_n(image->CGImage()->row(y), w * 4, padded.begin() + std::ptrdiff_t(y * paddedRow));
+    const auto wide = CGImage::createWithPixels(w, h, qv::PixelFormat::BGRA, paddedRow, padded);
+    ASSERT_TRUE(wide);
+    const auto fromPadded = qv::jpegRoundTripBGRX(*wide, 100, 16);
+    ASSERT_TRUE(fromPadded);
+    EXPECT_TRUE(*fromPadded == expected);
     // Bands that would cut through blocks, and layouts the encoder would convert first, are refused.
     EXPECT_FALSE(qv::jpegRoundTripBGRX(*image->CGImage(), 100, 12));
     const auto rgbx = CGImage::createWithPixels(w, h, qv::PixelFormat::RGBX, w * 4, expected);
