@@ -277,36 +277,73 @@ BlurKernel gaussBlurKernel(CGFloat level, CGSize size)
 
 } // namespace qv
 
-std::optional<std::vector<uint8_t>> qv::jpegRoundTripBGRX(const CGImage& bgra, int quality, size_t bandRows)
-{
-    const qv::PixelFormat format = bgra.pixelFormat();
-    if ((format != qv::PixelFormat::BGRA && format != qv::PixelFormat::BGRX) || bandRows == 0 || bandRows % 8 != 0)
-        return std::nullopt;
-    const size_t width = bgra.width(), height = bgra.height(), rowBytes = width * 4;
-    std::vector<uint8_t> out = qv::prefaultedZeroBytes(rowBytes * height);
-    const auto bands = int64_t((height + bandRows - 1) / bandRows);
-    std::atomic<bool> failed { false };
-    // A band holds nothing but its coded bytes: it is read from the picture and decoded into the result. The
-    // buffers for those go back to a few kept here, one for each thread at work.
-    std::mutex keptLock;
-    std::vector<std::vector<uint8_t>> kept;
-    kept.reserve(qv::WorkerPool::shared().concurrency());
-    qv::parallelFor(0, bands, 1, [&](int64_t band) {
+namespace {
+
+// The JPEG round trips of a picture's bands into the rows of one result. A band holds nothing but its coded bytes:
+// it is read from the picture and decoded into the result. The buffers for those go back to a few kept here, one
+// for each thread at work.
+class BandRoundTrips {
+public:
+    BandRoundTrips(const CGImage& source, int quality, size_t bandRows, uint8_t* out)
+        : m_source(source)
+        , m_quality(quality)
+        , m_bandRows(bandRows)
+        , m_out(out)
+    {
+        m_kept.reserve(qv::WorkerPool::shared().concurrency());
+    }
+
+    size_t bands() const { return (m_source.height() + m_bandRows - 1) / m_bandRows; }
+
+    // False when the band could not be coded or decoded; called from any thread.
+    bool roundTrip(size_t band)
+    {
         std::vector<uint8_t> coded;
         {
-            const std::lock_guard lock(keptLock);
-            if (!kept.empty()) {
-                coded = std::move(kept.back());
-                kept.pop_back();
+            const std::lock_guard lock(m_lock);
+            if (!m_kept.empty()) {
+                coded = std::move(m_kept.back());
+                m_kept.pop_back();
             }
         }
-        const size_t top = size_t(band) * bandRows, rows = std::min(bandRows, height - top);
-        const qv::RowsRoundTrip rowsRoundTrip { bgra.row(top), bgra.bytesPerRow(), width, rows, quality,
-            out.data() + top * rowBytes, rowBytes };
-        if (!qv::jpegRoundTripRows(rowsRoundTrip, coded))
+        const size_t width = m_source.width(), rowBytes = width * 4;
+        const size_t top = band * m_bandRows, rows = std::min(m_bandRows, m_source.height() - top);
+        const qv::RowsRoundTrip rowsRoundTrip { m_source.row(top), m_source.bytesPerRow(), width, rows, m_quality,
+            m_out + top * rowBytes, rowBytes };
+        const bool ok = qv::jpegRoundTripRows(rowsRoundTrip, coded);
+        const std::lock_guard lock(m_lock);
+        if (m_kept.size() < m_kept.capacity())
+            m_kept.push_back(std::move(coded));
+        return ok;
+    }
+
+private:
+    const CGImage& m_source;
+    int m_quality { 100 };
+    size_t m_bandRows { 0 };
+    uint8_t* m_out { nullptr };
+    std::mutex m_lock;
+    std::vector<std::vector<uint8_t>> m_kept;
+};
+
+bool roundTrips(const CGImage& source, size_t bandRows)
+{
+    const qv::PixelFormat format = source.pixelFormat();
+    return (format == qv::PixelFormat::BGRA || format == qv::PixelFormat::BGRX) && bandRows != 0 && bandRows % 8 == 0;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> qv::jpegRoundTripBGRX(const CGImage& bgra, int quality, size_t bandRows)
+{
+    if (!roundTrips(bgra, bandRows))
+        return std::nullopt;
+    std::vector<uint8_t> out = qv::prefaultedZeroBytes(bgra.width() * 4 * bgra.height());
+    BandRoundTrips trips(bgra, quality, bandRows, out.data());
+    std::atomic<bool> failed { false };
+    qv::parallelFor(0, int64_t(trips.bands()), 1, [&](int64_t band) {
+        if (!trips.roundTrip(size_t(band)))
             failed = true;
-        const std::lock_guard lock(keptLock);
-        kept.push_back(std::move(coded));
     });
     if (failed)
         return std::nullopt;
@@ -321,18 +358,19 @@ std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image
         const qv::BlurKernel kernel = qv::gaussBlurKernel(level, image->size());
 
         // The round trip makes every pixel opaque, whatever the source carried. Bands of a few block rows go
-        // through it in parallel, each a small JPEG of its own, straight into the convolution's input.
+        // through it in parallel, each a small JPEG of its own, straight into the convolution's input, which
+        // convolves the rows that have arrived while later bands are still being coded.
         const auto redrawn = decode(image);
-        if (!redrawn || !redrawn->CGImage())
+        if (!redrawn || !redrawn->CGImage() || !roundTrips(*redrawn->CGImage(), kBlurBandRows))
             return nullptr;
         const CGImage& source = *redrawn->CGImage();
-        auto input = qv::jpegRoundTripBGRX(source, 100, kBlurBandRows);
-        if (!input)
-            return nullptr;
         const size_t width = source.width(), height = source.height();
         const size_t rowBytes = width * 4;
-        const vImage_Buffer picture { input->data(), height, width, rowBytes };
-        const vImage_Error error = qv::separableConvolve_ARGB8888(picture, kernel.weights, kernel.divisor);
+        std::vector<uint8_t> pixels = qv::prefaultedZeroBytes(rowBytes * height);
+        BandRoundTrips trips(source, 100, kBlurBandRows, pixels.data());
+        const vImage_Buffer picture { pixels.data(), height, width, rowBytes };
+        const vImage_Error error = qv::separableConvolveArriving_ARGB8888(
+            picture, kernel.weights, kernel.divisor, kBlurBandRows, [&](size_t band) { return trips.roundTrip(band); });
         if (error != kvImageNoError) {
             // A half-done blur is not a blur: no image rather than the unblurred picture passed off as one.
             NSLog("error from convolution %ld", error);
@@ -340,7 +378,7 @@ std::shared_ptr<UIImage> gaussBlurQuillora(const std::shared_ptr<UIImage>& image
         }
         // Every skipped byte is still 255 (the kernel's weights sum to its divisor), so the result is stored as
         // drawing takes it and later tools share its pixels instead of converting them.
-        return UIImage::imageWithCGImage(CGImage::createOpaqueBGRX(width, height, std::move(*input)));
+        return UIImage::imageWithCGImage(CGImage::createOpaqueBGRX(width, height, std::move(pixels)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -4,9 +4,13 @@
 #include "platform/imaging/ImageNode.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -104,25 +108,36 @@ struct Window {
     }
 };
 
-// The column pass over columns [x0, x1), top to bottom. A row is copied into the window before the output first
-// overwrites it, so every tap reads the rows as they were.
-void columnStrip(
-    const Picture& picture, const Window& window, size_t x0, size_t x1, const TapPlan& plan, size_t n, int32_t divisor)
-{
-    const size_t bytes = (x1 - x0) * 4;
-    const size_t h = picture.height;
-    std::vector<uint8_t> rows(window.slots * bytes);
-    TapPointers pointers(plan);
-    size_t loaded = 0;
-    for (size_t y = 0; y < h; ++y) {
-        const size_t last = std::min(h - 1, y + n / 2);
-        for (; loaded <= last; ++loaded)
-            std::memcpy(rows.data() + (loaded % window.slots) * bytes, picture.row(loaded) + x0 * 4, bytes);
-        const uint32_t* slots = window.slotOf.data() + y;
-        const auto taps = pointers.taps(plan, [&](size_t k) { return rows.data() + slots[k] * bytes; });
-        convolution::convolveTaps(taps, picture.row(y) + x0 * 4, bytes, divisor);
+// One strip of the column pass over columns [x0, x1), worked top to bottom, possibly in several steps. A row is copied
+// into the window before the output first overwrites it, so every tap reads the rows as they were.
+struct ColumnStrip {
+    size_t x0 { 0 };
+    size_t x1 { 0 };
+    std::vector<uint8_t> rows;
+    // Rows copied into the window, and output rows finished.
+    size_t loaded { 0 };
+    size_t done { 0 };
+
+    // Output rows up to `until`, which needs the picture's rows up to until - 1 + n / 2 (or its last).
+    void advance(
+        const Picture& picture, const Window& window, size_t until, const TapPlan& plan, size_t n, int32_t divisor)
+    {
+        const size_t bytes = (x1 - x0) * 4;
+        const size_t h = picture.height;
+        if (rows.empty())
+            rows.resize(window.slots * bytes);
+        TapPointers pointers(plan);
+        for (size_t y = done; y < until; ++y) {
+            const size_t last = std::min(h - 1, y + n / 2);
+            for (; loaded <= last; ++loaded)
+                std::memcpy(rows.data() + (loaded % window.slots) * bytes, picture.row(loaded) + x0 * 4, bytes);
+            const uint32_t* slots = window.slotOf.data() + y;
+            const auto taps = pointers.taps(plan, [&](size_t k) { return rows.data() + slots[k] * bytes; });
+            convolution::convolveTaps(taps, picture.row(y) + x0 * 4, bytes, divisor);
+        }
+        done = std::max(done, until);
     }
-}
+};
 
 // The row pass over rows [y0, y1): each row is copied with its edge pixels repeated a kernel radius out on both sides,
 // then written back convolved.
@@ -160,7 +175,10 @@ vImage_Error twoPasses(const vImage_Buffer& image, std::span<const int16_t> kern
 
 } // namespace
 
-vImage_Error separableConvolve_ARGB8888(const vImage_Buffer& image, std::span<const int16_t> kernel, int32_t divisor)
+namespace {
+
+// What vImageConvolve_ARGB8888 would refuse; kvImageNoError when the work may go ahead.
+vImage_Error checked(const vImage_Buffer& image, std::span<const int16_t> kernel, int32_t divisor)
 {
     if (kernel.empty() || kernel.size() % 2 == 0 || kernel.size() > std::numeric_limits<uint32_t>::max())
         return kvImageInvalidKernelSize;
@@ -171,16 +189,189 @@ vImage_Error separableConvolve_ARGB8888(const vImage_Buffer& image, std::span<co
     if (image.width > std::numeric_limits<size_t>::max() / 4 || image.rowBytes < image.width * 4
         || (image.height > 0 && image.rowBytes > std::numeric_limits<size_t>::max() / image.height))
         return kvImageInvalidParameter;
-    if (image.width == 0 || image.height == 0)
-        return kvImageNoError;
-    if (!image.data)
+    if (image.width != 0 && image.height != 0 && !image.data)
         return kvImageNullPointerArgument;
+    return kvImageNoError;
+}
 
+bool sumsFit(std::span<const int16_t> kernel, int32_t divisor)
+{
     int64_t weightSum = 0;
     for (int16_t weight : kernel)
         weightSum += std::abs(int64_t(weight));
+    return weightSum * 255 + divisor / 2 <= std::numeric_limits<int32_t>::max();
+}
+
+// Rows a column step or a row run takes at least: fewer would spend more on taking them than on the work.
+constexpr size_t kColumnStepRows = 48;
+constexpr size_t kRowRunRows = 16;
+
+// The column and row passes over a picture whose bands of rows are still being filled, on every thread of the pool:
+// a thread fills the next band, advances a strip of columns as far as the rows filled so far allow, or convolves the
+// rows every strip has finished, taking the oldest work first so that rows are used while still in the caches. The
+// schedule is kept under one lock; the work runs outside it.
+class ArrivingRows {
+public:
+    ArrivingRows(const Picture& picture, std::span<const int16_t> kernel, int32_t divisor, size_t bandRows,
+        const std::function<bool(size_t)>& fill)
+        : m_picture(picture)
+        , m_plan(planTaps(kernel))
+        , m_n(kernel.size())
+        , m_divisor(divisor)
+        , m_window(picture.height, kernel.size())
+        , m_bandRows(bandRows)
+        , m_bands((picture.height + bandRows - 1) / bandRows)
+        , m_filled(m_bands, false)
+        , m_fill(fill)
+    {
+        const size_t strips = (picture.width + kStripPixels - 1) / kStripPixels;
+        m_strips.resize(strips);
+        m_busy.assign(strips, false);
+        for (size_t s = 0; s < strips; ++s) {
+            m_strips[s].x0 = s * kStripPixels;
+            m_strips[s].x1 = std::min(picture.width, (s + 1) * kStripPixels);
+        }
+    }
+
+    // False when a band could not be filled or memory ran out.
+    bool run()
+    {
+        imagingParallelFor(imagingThreadCount(), [&](int) { work(); });
+        return !m_failed;
+    }
+
+private:
+    // The output rows a strip may finish with the rows filled so far.
+    size_t columnLimit() const
+    {
+        const size_t available = std::min(m_picture.height, m_bandsInOrder * m_bandRows);
+        if (available == m_picture.height)
+            return available;
+        return available > m_n / 2 ? available - m_n / 2 : 0;
+    }
+
+    void work()
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_failed && m_rowsDone < m_picture.height) {
+            if (takeRows(lock) || takeStrip(lock) || takeBand(lock))
+                continue;
+            if (m_running == 0) {
+                // Nothing under way and nothing to take: nothing could ever move on.
+                m_failed = true;
+                break;
+            }
+            m_changed.wait(lock);
+        }
+        m_changed.notify_all();
+    }
+
+    // Runs a piece of work without the lock, then `after` under it; what the work throws (memory running out) or a
+    // band that cannot be filled fails the whole.
+    template<class Work, class After> bool unlocked(std::unique_lock<std::mutex>& lock, Work&& piece, After&& after)
+    {
+        ++m_running;
+        lock.unlock();
+        bool ok = false;
+        try {
+            ok = piece();
+        } catch (...) {
+            ok = false;
+        }
+        lock.lock();
+        --m_running;
+        if (ok)
+            after();
+        else
+            m_failed = true;
+        m_changed.notify_all();
+        return true;
+    }
+
+    bool takeRows(std::unique_lock<std::mutex>& lock)
+    {
+        size_t finished = m_picture.height;
+        for (const ColumnStrip& strip : m_strips)
+            finished = std::min(finished, strip.done);
+        if (m_rowsTaken >= finished || (finished - m_rowsTaken < kRowRunRows && finished != m_picture.height))
+            return false;
+        const size_t y0 = m_rowsTaken, y1 = std::min(finished, y0 + kRowRunRows);
+        m_rowsTaken = y1;
+        return unlocked(
+            lock,
+            [&] {
+                rowRun(m_picture, y0, y1, m_plan, m_n, m_divisor);
+                return true;
+            },
+            [&] { m_rowsDone += y1 - y0; });
+    }
+
+    bool takeStrip(std::unique_lock<std::mutex>& lock)
+    {
+        const size_t limit = columnLimit();
+        for (size_t s = 0; s < m_strips.size(); ++s) {
+            ColumnStrip& strip = m_strips[s];
+            if (m_busy[s] || strip.done >= limit || (limit - strip.done < kColumnStepRows && limit != m_picture.height))
+                continue;
+            m_busy[s] = true;
+            // The strip's own rows and counts are its taker's alone until it is given back.
+            return unlocked(
+                lock,
+                [&] {
+                    strip.advance(m_picture, m_window, limit, m_plan, m_n, m_divisor);
+                    return true;
+                },
+                [&] { m_busy[s] = false; });
+        }
+        return false;
+    }
+
+    bool takeBand(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_bandsTaken == m_bands)
+            return false;
+        const size_t band = m_bandsTaken++;
+        return unlocked(
+            lock, [&] { return m_fill(band); },
+            [&] {
+                m_filled[band] = true;
+                while (m_bandsInOrder < m_bands && m_filled[m_bandsInOrder])
+                    ++m_bandsInOrder;
+            });
+    }
+
+    Picture m_picture;
+    TapPlan m_plan;
+    size_t m_n { 0 };
+    int32_t m_divisor { 1 };
+    Window m_window;
+    size_t m_bandRows { 0 };
+    size_t m_bands { 0 };
+    std::vector<bool> m_filled;
+    const std::function<bool(size_t)>& m_fill;
+    std::vector<ColumnStrip> m_strips;
+    std::vector<bool> m_busy;
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    size_t m_bandsTaken { 0 };
+    size_t m_bandsInOrder { 0 };
+    size_t m_rowsTaken { 0 };
+    size_t m_rowsDone { 0 };
+    int m_running { 0 };
+    bool m_failed { false };
+};
+
+} // namespace
+
+vImage_Error separableConvolve_ARGB8888(const vImage_Buffer& image, std::span<const int16_t> kernel, int32_t divisor)
+{
+    if (const vImage_Error error = checked(image, kernel, divisor); error != kvImageNoError)
+        return error;
+    if (image.width == 0 || image.height == 0)
+        return kvImageNoError;
     try {
-        if (weightSum * 255 + divisor / 2 > std::numeric_limits<int32_t>::max())
+        if (!sumsFit(kernel, divisor))
             return twoPasses(image, kernel, divisor);
 
         const TapPlan plan = planTaps(kernel);
@@ -190,7 +381,10 @@ vImage_Error separableConvolve_ARGB8888(const vImage_Buffer& image, std::span<co
         const Window window(picture.height, n);
         imagingParallelFor(int(strips), [&](int strip) {
             const size_t x0 = size_t(strip) * kStripPixels;
-            columnStrip(picture, window, x0, std::min(picture.width, x0 + kStripPixels), plan, n, divisor);
+            ColumnStrip column;
+            column.x0 = x0;
+            column.x1 = std::min(picture.width, x0 + kStripPixels);
+            column.advance(picture, window, picture.height, plan, n, divisor);
         });
         // A few runs of rows per thread, so a thread that got late or slow rows does not hold the others up.
         const size_t runs = std::min(picture.height, size_t(imagingThreadCount()) * 4);
@@ -204,6 +398,32 @@ vImage_Error separableConvolve_ARGB8888(const vImage_Buffer& image, std::span<co
         return kvImageMemoryAllocationError;
     }
     return kvImageNoError;
+}
+
+vImage_Error separableConvolveArriving_ARGB8888(const vImage_Buffer& image, std::span<const int16_t> kernel,
+    int32_t divisor, size_t bandRows, const std::function<bool(size_t band)>& fill)
+{
+    if (const vImage_Error error = checked(image, kernel, divisor); error != kvImageNoError)
+        return error;
+    if (bandRows == 0)
+        return kvImageInvalidParameter;
+    if (image.width == 0 || image.height == 0)
+        return kvImageNoError;
+    try {
+        const Picture picture { static_cast<uint8_t*>(image.data), image.width, image.height, image.rowBytes };
+        if (!sumsFit(kernel, divisor)) {
+            std::atomic<bool> filled { true };
+            imagingParallelFor(int((image.height + bandRows - 1) / bandRows), [&](int band) {
+                if (!fill(size_t(band)))
+                    filled = false;
+            });
+            return filled ? twoPasses(image, kernel, divisor) : kvImageInvalidParameter;
+        }
+        ArrivingRows rows(picture, kernel, divisor, bandRows, fill);
+        return rows.run() ? kvImageNoError : kvImageInvalidParameter;
+    } catch (const std::bad_alloc&) {
+        return kvImageMemoryAllocationError;
+    }
 }
 
 } // namespace qv

@@ -2,7 +2,9 @@
 
 #include "platform/imaging/vImageConvolution.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace qv {
@@ -17,5 +19,14 @@ namespace qv {
 // rows do not hold its width) with the same errors, leaving the picture untouched. When memory for the small
 // working rows runs out (kvImageMemoryAllocationError) the picture may be partly convolved.
 vImage_Error separableConvolve_ARGB8888(const vImage_Buffer& image, std::span<const int16_t> kernel, int32_t divisor);
+
+// The same convolution of a picture whose rows are still to be made: fill(band) writes rows [band x bandRows, band x
+// bandRows + bandRows) (fewer in the last band) and says whether it could. The bands are filled on the worker pool
+// while the two passes work through the rows already there, so that no pass waits for the whole picture and rows are
+// convolved while still in the caches. A band that cannot be filled (or a bandRows of 0) gives
+// kvImageInvalidParameter, the picture then partly made. The other errors are those above, given before any band is
+// filled.
+vImage_Error separableConvolveArriving_ARGB8888(const vImage_Buffer& image, std::span<const int16_t> kernel,
+    int32_t divisor, size_t bandRows, const std::function<bool(size_t band)>& fill);
 
 } // namespace qv

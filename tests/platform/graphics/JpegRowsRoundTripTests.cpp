@@ -48,8 +48,8 @@ TEST(JpegRowsRoundTrip, GivesTheDecodedPixelsOfTheBandsOwnJpegIntoStridedRows)
         ASSERT_TRUE(qv::jpegRoundTripRows(band, coded)) << c.width << "x" << c.rows;
         for (size_t y = 0; y < c.rows; ++y) {
             const auto row = out.begin() + std::ptrdiff_t(y * outStride);
-            EXPECT_TRUE(std::equal(row, row + std::ptrdiff_t(c.width * 4),
-                expected.begin() + std::ptrdiff_t(y * c.width * 4)))
+            EXPECT_TRUE(
+                std::equal(row, row + std::ptrdiff_t(c.width * 4), expected.begin() + std::ptrdiff_t(y * c.width * 4)))
                 << c.width << "x" << c.rows << " row " << y;
             EXPECT_TRUE(std::all_of(row + std::ptrdiff_t(c.width * 4), row + std::ptrdiff_t(outStride),
                 [](uint8_t b) { return b == 0x77; }));

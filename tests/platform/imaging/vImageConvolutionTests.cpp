@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -348,8 +349,26 @@ TEST_P(SeparableConvolutionMatchesTwoPasses, BitExact)
     const SeparableCase& c = GetParam();
     Image picture = randomImage(c.width, c.height, c.padding, uint32_t(c.width * 131 + c.height));
     const Image expected = twoPasses(picture, c.kernel, c.divisor);
+    const Image original = picture;
     ASSERT_EQ(qv::separableConvolve_ARGB8888(picture.buffer(), c.kernel, c.divisor), kvImageNoError);
     EXPECT_TRUE(picture.bytes == expected.bytes);
+
+    // The same with the rows arriving in bands, into a buffer that held something else: bands in any order and of
+    // sizes on both sides of the kernel's radius.
+    for (size_t bandRows : { 1, 3, 8, 16, 64 }) {
+        Image arriving = original;
+        std::fill(arriving.bytes.begin(), arriving.bytes.end(), uint8_t(0xA5));
+        const auto fill = [&](size_t band) {
+            const size_t top = band * bandRows;
+            const size_t rows = std::min(bandRows, c.height - top);
+            const size_t offset = top * original.rowBytes;
+            std::memcpy(arriving.bytes.data() + offset, original.bytes.data() + offset, rows * original.rowBytes);
+            return true;
+        };
+        ASSERT_EQ(qv::separableConvolveArriving_ARGB8888(arriving.buffer(), c.kernel, c.divisor, bandRows, fill),
+            kvImageNoError);
+        EXPECT_TRUE(arriving.bytes == expected.bytes) << "bands of " << bandRows << " rows";
+    }
 }
 
 // Strips of the column pass are 64 pixels: widths on both sides of their edges; kernels wider and taller than the
@@ -366,6 +385,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SeparableConvolutionMatchesTwoPasses,
         SeparableCase { "padded_rows", 70, 23, 20, gaussian(5), sum(gaussian(5)) },
         SeparableCase { "kernel_wider_than_picture", 5, 3, 0, gaussian(61), sum(gaussian(61)) },
         SeparableCase { "kernel_taller_than_a_tall_strip", 9, 90, 4, gaussian(181), sum(gaussian(181)) },
+        SeparableCase { "many_strips_and_bands", 700, 310, 8, gaussian(61), sum(gaussian(61)) },
         SeparableCase { "lopsided", 40, 30, 0, { 1, 2, 3, 4, 9, -2, 7 }, 20 },
         SeparableCase { "sharpen_saturates", 50, 20, 0, { -1, -1, 9, -1, -1 }, 3 },
         SeparableCase { "zero_taps", 33, 33, 0, { 0, 5, 0, 5, 0 }, 10 },
@@ -392,6 +412,31 @@ TEST(SeparableConvolution, RefusesWhatTheGeneralPassRefusesAndLeavesThePicture)
 
     const vImage_Buffer empty { nullptr, 0, 0, 0 };
     EXPECT_EQ(qv::separableConvolve_ARGB8888(empty, fine, 4), kvImageNoError);
+}
+
+TEST(SeparableConvolution, ABandThatCannotBeFilledEndsTheWork)
+{
+    const std::vector<int16_t> kernel = gaussian(9);
+    for (size_t failing : { 0, 5, 12 }) {
+        Image picture = randomImage(90, 100, 0, 3);
+        std::atomic<size_t> filled { 0 };
+        const auto fill = [&](size_t band) {
+            ++filled;
+            return band != failing;
+        };
+        EXPECT_EQ(qv::separableConvolveArriving_ARGB8888(picture.buffer(), kernel, sum(kernel), 8, fill),
+            kvImageInvalidParameter);
+        EXPECT_GE(filled.load(), 1u);
+    }
+    Image picture = randomImage(20, 20, 0, 4);
+    const auto never = [](size_t) {
+        ADD_FAILURE() << "filled a band of a refused convolution";
+        return true;
+    };
+    EXPECT_EQ(qv::separableConvolveArriving_ARGB8888(picture.buffer(), kernel, sum(kernel), 0, never),
+        kvImageInvalidParameter);
+    const std::vector<int16_t> even { 1, 2 };
+    EXPECT_EQ(qv::separableConvolveArriving_ARGB8888(picture.buffer(), even, 3, 8, never), kvImageInvalidKernelSize);
 }
 
 // Every instruction set gives the bytes of the plain loop: pairs and single taps in every parity (a pair or a
