@@ -21,9 +21,9 @@
 
 namespace {
 
-// Rows in a band of the blur's JPEG round trip, two rows of blocks: a band holds only its coded bytes (about as many
-// as its pixels take), so a thread's few hundred kilobytes stay below what a band of one block row held with its
-// pixels and decoded copy, and each band's coder setup and headers are paid half as often.
+// Rows in a band of the blur's JPEG round trip, two rows of blocks: a band holds nothing but its quantized blocks
+// (six bytes a pixel, some 400 kB a thread for a 12-megapixel photo) beside the full-size result it fills, and each
+// band's coder setup and headers are paid once for two block rows.
 constexpr size_t kBlurBandRows = 16;
 
 // C's (int) truncation, defined for every input: NaN reads as 0 and out-of-range values saturate.
@@ -279,9 +279,9 @@ BlurKernel gaussBlurKernel(CGFloat level, CGSize size)
 
 namespace {
 
-// The JPEG round trips of a picture's bands into the rows of one result. A band holds nothing but its coded bytes:
-// it is read from the picture and decoded into the result. The buffers for those go back to a few kept here, one
-// for each thread at work.
+// The JPEG round trips of a picture's bands into the rows of one result. A band is read from the picture and decoded
+// into the result, holding nothing but its blocks in between, in buffers that go back to a few kept here, one for
+// each thread at work.
 class BandRoundTrips {
 public:
     BandRoundTrips(const CGImage& source, int quality, size_t bandRows, uint8_t* out)

@@ -59,10 +59,11 @@ struct RowsRoundTrip {
     uint8_t* out { nullptr };
     size_t outStride { 0 };
 };
-// The band coded as encodeJPEG codes it without an orientation and decoded straight into its output rows as BGRX, as
-// decodeJPEG gives them, with no picture of its own in between. `coded` holds the coded bytes and is kept from band
-// to band, so that a thread's bands reuse one buffer. False when coding fails or memory runs out; the output rows may
-// then be partly written.
+// The band through encodeJPEG's coder without an orientation and decodeJPEG's decoder, straight into its output rows
+// as BGRX: the pixels decodeJPEG(encodeJPEG(band)) gives. The quantized blocks pass from coder to decoder in memory,
+// as the entropy coding would give them back, unchanged: coding them without loss only to undo it at once would
+// change no pixel. `coded` holds the blocks and headers and is kept from band to band, so that a thread's bands reuse
+// one buffer. False when coding fails or memory runs out; the output rows may then be partly written.
 bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded);
 
 // The UIImage orientation of an EXIF orientation value (1..8; anything else is Up), and back.

@@ -13,6 +13,8 @@
 
 #include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: the coder modules' tables, for a round trip that keeps blocks in memory instead of coding them.
+#include <jpegint.h>
 #include <libexif/exif-data.h>
 
 namespace qv {
@@ -76,13 +78,16 @@ int jpegReadHeader(jpeg_decompress_struct* cinfo, JpegError* error, const unsign
 
 using RowProvider = unsigned char* (*)(void* context);
 
-int jpegDecompress(
-    jpeg_decompress_struct* cinfo, JpegError* error, J_COLOR_SPACE outSpace, RowProvider nextRow, void* context)
+// `started`, when given, runs once the decoder's modules are set up, before any data is read.
+int jpegDecompress(jpeg_decompress_struct* cinfo, JpegError* error, J_COLOR_SPACE outSpace, RowProvider nextRow,
+    void* context, void (*started)(j_decompress_ptr) = nullptr)
 {
     if (setjmp(error->jump))
         return 0;
     cinfo->out_color_space = outSpace;
     jpeg_start_decompress(cinfo);
+    if (started)
+        started(cinfo);
     if (cinfo->output_components != 4)
         return 0;
     while (cinfo->output_scanline < cinfo->output_height) {
@@ -108,6 +113,8 @@ struct EncodeInput {
     unsigned restartInterval;
     // Where the coded bytes go instead of a buffer of libjpeg's own; set up by the caller.
     jpeg_destination_mgr* destination;
+    // Runs once the coder's modules are set up and the headers written, before any pixel is coded.
+    void (*started)(j_compress_ptr);
 };
 
 int jpegCompress(
@@ -133,6 +140,8 @@ int jpegCompress(
     }
     cinfo->restart_interval = in->restartInterval;
     jpeg_start_compress(cinfo, TRUE);
+    if (in->started)
+        in->started(cinfo);
     if (in->exif)
         jpeg_write_marker(cinfo, JPEG_APP0 + 1, in->exif, in->exifSize);
     while (cinfo->next_scanline < cinfo->image_height) {
@@ -411,14 +420,16 @@ std::optional<std::vector<uint8_t>> compressInBands(const EncodeInput& in)
 struct VectorDestination {
     jpeg_destination_mgr manager;
     std::vector<uint8_t>* bytes;
+    // Where in the vector the coded bytes start.
+    size_t start;
     size_t used;
 };
 
 void startVectorDestination(j_compress_ptr cinfo)
 {
     auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    destination->manager.next_output_byte = destination->bytes->data();
-    destination->manager.free_in_buffer = destination->bytes->size();
+    destination->manager.next_output_byte = destination->bytes->data() + destination->start;
+    destination->manager.free_in_buffer = destination->bytes->size() - destination->start;
 }
 
 // Doubles the vector; false when memory runs out. Nothing may throw past this point into libjpeg's frames.
@@ -447,8 +458,42 @@ boolean growVectorDestination(j_compress_ptr cinfo)
 void finishVectorDestination(j_compress_ptr cinfo)
 {
     auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    destination->used = destination->bytes->size() - destination->manager.free_in_buffer;
+    destination->used = destination->bytes->size() - destination->manager.free_in_buffer - destination->start;
 }
+
+// The quantized blocks of a round trip, kept at the start of a vector in the order the coder hands them over, in
+// place of their entropy coding: coding them without loss only to decode them at once changes no pixel.
+struct KeptBlocks {
+    std::vector<uint8_t>* bytes;
+    size_t capacity;
+    size_t count;
+    size_t next;
+
+    JBLOCK* blocks() const { return reinterpret_cast<JBLOCK*>(bytes->data()); }
+};
+
+boolean keepBlocks(j_compress_ptr cinfo, JBLOCKROW* mcu)
+{
+    auto* kept = static_cast<KeptBlocks*>(cinfo->client_data);
+    if (kept->count + size_t(cinfo->blocks_in_MCU) > kept->capacity)
+        ERREXIT(cinfo, JERR_BAD_BUFFER_MODE);
+    for (int b = 0; b < cinfo->blocks_in_MCU; ++b)
+        std::memcpy(kept->blocks()[kept->count++], mcu[b], sizeof(JBLOCK));
+    return TRUE;
+}
+
+boolean takeBlocks(j_decompress_ptr cinfo, JBLOCKROW* mcu)
+{
+    auto* kept = static_cast<KeptBlocks*>(cinfo->client_data);
+    if (kept->next + size_t(cinfo->blocks_in_MCU) > kept->count)
+        ERREXIT(cinfo, JERR_BAD_BUFFER_MODE);
+    for (int b = 0; b < cinfo->blocks_in_MCU; ++b)
+        std::memcpy(mcu[b], kept->blocks()[kept->next++], sizeof(JBLOCK));
+    return TRUE;
+}
+
+void keepBlocksInstead(j_compress_ptr cinfo) { cinfo->entropy->encode_mcu = keepBlocks; }
+void takeBlocksInstead(j_decompress_ptr cinfo) { cinfo->entropy->decode_mcu = takeBlocks; }
 
 struct RowsOut {
     uint8_t* first;
@@ -470,13 +515,19 @@ bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded)
         || band.stride < band.width * 4 || band.outStride < band.width * 4)
         return false;
     try {
-        if (coded.size() < band.width * band.rows * 4)
-            coded.resize(band.width * band.rows * 4);
+        // Blocks of full-resolution chroma (8 x 8 pixels, three blocks each) or of halved chroma (16 x 16, six).
+        const size_t blocks = std::max(
+            ((band.width + 7) / 8) * ((band.rows + 7) / 8) * 3, ((band.width + 15) / 16) * ((band.rows + 15) / 16) * 6);
+        const size_t headersAt = blocks * sizeof(JBLOCK);
+        if (coded.size() < headersAt + 4096)
+            coded.resize(headersAt + 4096);
+        KeptBlocks kept { &coded, blocks, 0, 0 };
         VectorDestination destination {};
         destination.manager.init_destination = startVectorDestination;
         destination.manager.empty_output_buffer = growVectorDestination;
         destination.manager.term_destination = finishVectorDestination;
         destination.bytes = &coded;
+        destination.start = headersAt;
         // As encodeJPEG codes a BGRA or BGRX picture without an orientation, in one piece.
         EncodeInput in {};
         in.pixels = band.pixels;
@@ -487,12 +538,14 @@ bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded)
         in.components = 4;
         in.quality = std::clamp(band.quality, 0, 100);
         in.destination = &destination.manager;
+        in.started = keepBlocksInstead;
         {
             auto cinfo = std::make_unique<jpeg_compress_struct>();
             std::memset(cinfo.get(), 0, sizeof(jpeg_compress_struct));
             auto error = std::make_unique<JpegError>();
             initError(error.get());
             cinfo->err = &error->manager;
+            cinfo->client_data = &kept;
             const int ok = jpegCompress(cinfo.get(), error.get(), &in, nullptr, nullptr);
             if (cinfo->mem)
                 jpeg_destroy_compress(cinfo.get());
@@ -502,14 +555,16 @@ bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded)
         // As decodeJPEG decodes it, straight into the caller's rows: the header is ours, but a band that does not
         // come back at its own size must not write past them.
         Decompressor decompressor;
-        if (!decompressor.readHeader(std::span<const uint8_t>(coded.data(), destination.used)))
+        if (!decompressor.readHeader(std::span<const uint8_t>(coded.data() + headersAt, destination.used)))
             return false;
         jpeg_decompress_struct& cinfo = decompressor.info();
         if (cinfo.image_width != band.width || cinfo.image_height != band.rows || cinfo.jpeg_color_space == JCS_CMYK
             || cinfo.jpeg_color_space == JCS_YCCK)
             return false;
+        cinfo.client_data = &kept;
         RowsOut rows { band.out, band.outStride, 0 };
-        return jpegDecompress(&cinfo, &decompressor.error(), JCS_EXT_BGRX, nextOutRow, &rows) && rows.next == band.rows;
+        return jpegDecompress(&cinfo, &decompressor.error(), JCS_EXT_BGRX, nextOutRow, &rows, takeBlocksInstead)
+            && rows.next == band.rows && kept.next == kept.count;
     } catch (...) {
         return false;
     }

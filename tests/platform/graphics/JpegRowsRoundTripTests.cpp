@@ -25,14 +25,17 @@ std::vector<uint8_t> encodedAndDecoded(const std::vector<uint8_t>& pixels, size_
 
 TEST(JpegRowsRoundTrip, GivesTheDecodedPixelsOfTheBandsOwnJpegIntoStridedRows)
 {
-    // Noise codes to more bytes than its pixels take, so the kept buffer grows from empty and past its first size.
+    // Strong and faint noise, full and halved chroma, sides that are not whole blocks; one kept buffer serves bands
+    // of every size in turn.
     struct Case {
         size_t width, rows;
         int quality;
         uint8_t maxNoise;
     };
-    const Case cases[] = { { 37, 16, 100, 255 }, { 203, 8, 100, 40 }, { 64, 13, 100, 255 }, { 50, 24, 75, 255 } };
+    const Case cases[] = { { 37, 16, 100, 255 }, { 203, 8, 100, 40 }, { 64, 13, 100, 255 }, { 50, 24, 75, 255 },
+        { 1000, 16, 100, 255 } };
     std::mt19937 random(7);
+    std::vector<uint8_t> coded;
     for (const Case& c : cases) {
         std::vector<uint8_t> pixels(c.width * c.rows * 4);
         for (size_t i = 0; i < pixels.size(); ++i)
@@ -43,7 +46,6 @@ TEST(JpegRowsRoundTrip, GivesTheDecodedPixelsOfTheBandsOwnJpegIntoStridedRows)
         // Output rows wider than the picture keep the bytes past its width.
         const size_t outStride = c.width * 4 + 12;
         std::vector<uint8_t> out(outStride * c.rows, 0x77);
-        std::vector<uint8_t> coded;
         const qv::RowsRoundTrip band { pixels.data(), c.width * 4, c.width, c.rows, c.quality, out.data(), outStride };
         ASSERT_TRUE(qv::jpegRoundTripRows(band, coded)) << c.width << "x" << c.rows;
         for (size_t y = 0; y < c.rows; ++y) {
