@@ -227,6 +227,7 @@ public:
         const size_t strips = (picture.width + kStripPixels - 1) / kStripPixels;
         m_strips.resize(strips);
         m_busy.assign(strips, false);
+        m_stripsDone.assign(strips, 0);
         for (size_t s = 0; s < strips; ++s) {
             m_strips[s].x0 = s * kStripPixels;
             m_strips[s].x1 = std::min(picture.width, (s + 1) * kStripPixels);
@@ -291,8 +292,8 @@ private:
     bool takeRows(std::unique_lock<std::mutex>& lock)
     {
         size_t finished = m_picture.height;
-        for (const ColumnStrip& strip : m_strips)
-            finished = std::min(finished, strip.done);
+        for (size_t done : m_stripsDone)
+            finished = std::min(finished, done);
         if (m_rowsTaken >= finished || (finished - m_rowsTaken < kRowRunRows && finished != m_picture.height))
             return false;
         const size_t y0 = m_rowsTaken, y1 = std::min(finished, y0 + kRowRunRows);
@@ -311,7 +312,8 @@ private:
         const size_t limit = columnLimit();
         for (size_t s = 0; s < m_strips.size(); ++s) {
             ColumnStrip& strip = m_strips[s];
-            if (m_busy[s] || strip.done >= limit || (limit - strip.done < kColumnStepRows && limit != m_picture.height))
+            const size_t done = m_stripsDone[s];
+            if (m_busy[s] || done >= limit || (limit - done < kColumnStepRows && limit != m_picture.height))
                 continue;
             m_busy[s] = true;
             // The strip's own rows and counts are its taker's alone until it is given back.
@@ -321,7 +323,10 @@ private:
                     strip.advance(m_picture, m_window, limit, m_plan, m_n, m_divisor);
                     return true;
                 },
-                [&] { m_busy[s] = false; });
+                [&] {
+                    m_busy[s] = false;
+                    m_stripsDone[s] = limit;
+                });
         }
         return false;
     }
@@ -351,6 +356,8 @@ private:
     const std::function<bool(size_t)>& m_fill;
     std::vector<ColumnStrip> m_strips;
     std::vector<bool> m_busy;
+    // The strips' finished rows as the schedule knows them: a strip's own count is its taker's while it works.
+    std::vector<size_t> m_stripsDone;
 
     std::mutex m_lock;
     std::condition_variable m_changed;
