@@ -111,22 +111,18 @@ struct EncodeInput {
     unsigned exifSize;
     // MCUs between restart markers; 0 for none.
     unsigned restartInterval;
-    // Where the coded bytes go instead of a buffer of libjpeg's own; set up by the caller.
+    // Where the coded bytes go; set up by the caller.
     jpeg_destination_mgr* destination;
     // Runs once the coder's modules are set up and the headers written, before any pixel is coded.
     void (*started)(j_compress_ptr);
 };
 
-int jpegCompress(
-    jpeg_compress_struct* cinfo, JpegError* error, const EncodeInput* in, unsigned char** out, unsigned long* outSize)
+int jpegCompress(jpeg_compress_struct* cinfo, JpegError* error, const EncodeInput* in)
 {
     if (setjmp(error->jump))
         return 0;
     jpeg_create_compress(cinfo);
-    if (in->destination)
-        cinfo->dest = in->destination;
-    else
-        jpeg_mem_dest(cinfo, out, outSize);
+    cinfo->dest = in->destination;
     cinfo->image_width = in->width;
     cinfo->image_height = in->height;
     cinfo->input_components = in->components;
@@ -305,6 +301,51 @@ std::optional<DecodedImage> decodeJPEG(std::span<const uint8_t> data)
 namespace {
 
 // One JPEG of the whole input, on the calling thread.
+// Coded bytes into a vector kept by the caller, grown as needed; `used` says how many were written.
+struct VectorDestination {
+    jpeg_destination_mgr manager;
+    std::vector<uint8_t>* bytes;
+    // Where in the vector the coded bytes start.
+    size_t start;
+    size_t used;
+};
+
+void startVectorDestination(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    destination->manager.next_output_byte = destination->bytes->data() + destination->start;
+    destination->manager.free_in_buffer = destination->bytes->size() - destination->start;
+}
+
+// Doubles the vector; false when memory runs out. Nothing may throw past this point into libjpeg's frames.
+bool grownBytes(std::vector<uint8_t>& bytes) noexcept
+{
+    try {
+        bytes.resize(std::max<size_t>(4096, bytes.size() * 2));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+boolean growVectorDestination(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    // libjpeg calls this with the whole buffer full, whatever it had left unfilled before.
+    const size_t used = destination->bytes->size();
+    if (!grownBytes(*destination->bytes))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+    destination->manager.next_output_byte = destination->bytes->data() + used;
+    destination->manager.free_in_buffer = destination->bytes->size() - used;
+    return TRUE;
+}
+
+void finishVectorDestination(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    destination->used = destination->bytes->size() - destination->manager.free_in_buffer - destination->start;
+}
+
 std::optional<std::vector<uint8_t>> compressWhole(const EncodeInput& in)
 {
     auto cinfo = std::make_unique<jpeg_compress_struct>();
@@ -312,16 +353,28 @@ std::optional<std::vector<uint8_t>> compressWhole(const EncodeInput& in)
     auto error = std::make_unique<JpegError>();
     initError(error.get());
     cinfo->err = &error->manager;
-    // jpeg_mem_dest allocates and grows the output buffer with malloc.
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    int ok = jpegCompress(cinfo.get(), error.get(), &in, &out, &outSize);
-    std::unique_ptr<unsigned char, FreeDeleter> outGuard(out);
+    // Coded into a vector of our own, so a failure halfway leaves nothing of libjpeg's to free. A byte a pixel holds
+    // most photos without growing.
+    std::vector<uint8_t> bytes;
+    VectorDestination destination {};
+    try {
+        bytes.resize(std::max<size_t>(4096, size_t(in.width) * in.height));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    destination.manager.init_destination = startVectorDestination;
+    destination.manager.empty_output_buffer = growVectorDestination;
+    destination.manager.term_destination = finishVectorDestination;
+    destination.bytes = &bytes;
+    EncodeInput coded = in;
+    coded.destination = &destination.manager;
+    const int ok = jpegCompress(cinfo.get(), error.get(), &coded);
     if (cinfo->mem)
         jpeg_destroy_compress(cinfo.get());
-    if (!ok || !out || outSize == 0)
+    if (!ok || destination.used == 0)
         return std::nullopt;
-    return std::vector<uint8_t>(out, out + outSize);
+    bytes.resize(destination.used);
+    return bytes;
 }
 
 // Where the marker segment starting at `at` (0xFF, code) ends; nothing when it runs past the data.
@@ -416,51 +469,6 @@ std::optional<std::vector<uint8_t>> compressInBands(const EncodeInput& in)
     return out;
 }
 
-// Coded bytes into a vector kept by the caller, grown as needed; `used` says how many were written.
-struct VectorDestination {
-    jpeg_destination_mgr manager;
-    std::vector<uint8_t>* bytes;
-    // Where in the vector the coded bytes start.
-    size_t start;
-    size_t used;
-};
-
-void startVectorDestination(j_compress_ptr cinfo)
-{
-    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    destination->manager.next_output_byte = destination->bytes->data() + destination->start;
-    destination->manager.free_in_buffer = destination->bytes->size() - destination->start;
-}
-
-// Doubles the vector; false when memory runs out. Nothing may throw past this point into libjpeg's frames.
-bool grownBytes(std::vector<uint8_t>& bytes) noexcept
-{
-    try {
-        bytes.resize(std::max<size_t>(4096, bytes.size() * 2));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-boolean growVectorDestination(j_compress_ptr cinfo)
-{
-    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    // libjpeg calls this with the whole buffer full, whatever it had left unfilled before.
-    const size_t used = destination->bytes->size();
-    if (!grownBytes(*destination->bytes))
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
-    destination->manager.next_output_byte = destination->bytes->data() + used;
-    destination->manager.free_in_buffer = destination->bytes->size() - used;
-    return TRUE;
-}
-
-void finishVectorDestination(j_compress_ptr cinfo)
-{
-    auto* destination = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    destination->used = destination->bytes->size() - destination->manager.free_in_buffer - destination->start;
-}
-
 // The quantized blocks of a round trip, kept at the start of a vector in the order the coder hands them over, in
 // place of their entropy coding: coding them without loss only to decode them at once changes no pixel.
 struct KeptBlocks {
@@ -546,7 +554,7 @@ bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded)
             initError(error.get());
             cinfo->err = &error->manager;
             cinfo->client_data = &kept;
-            const int ok = jpegCompress(cinfo.get(), error.get(), &in, nullptr, nullptr);
+            const int ok = jpegCompress(cinfo.get(), error.get(), &in);
             if (cinfo->mem)
                 jpeg_destroy_compress(cinfo.get());
             if (!ok || destination.used == 0)
