@@ -274,9 +274,7 @@ std::shared_ptr<UIImage> composeOverPhoto(
     photo->drawAtPoint(CGPointZero);
     if (layer)
         layer->drawInRect(CGRectMake(0, 0, size.width, size.height));
-    auto result = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return result;
+    return UIGraphicsGetImageAndEndImageContext();
 }
 
 } // namespace qv

@@ -39,8 +39,7 @@ std::shared_ptr<UIImage> paintLayersOverImage(
         CGContextScaleCTM(context, ratio, ratio);
         renderLayerInContext(*layers, context);
     }
-    auto result = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
+    auto result = UIGraphicsGetImageAndEndImageContext();
     // An image too large for a context still comes back, unchanged.
     return result ? result : image;
 }

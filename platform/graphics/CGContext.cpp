@@ -255,30 +255,42 @@ CGContextRef qv::CairoContext::createForSurface(cairo_surface_t* surface, CGFloa
     return ctx;
 }
 
+namespace {
+
+// The pixels of a context that has its own: they go with the surface, unless an image took them first.
+struct OwnPixels {
+    std::vector<uint8_t> bytes;
+};
+const cairo_user_data_key_t ownPixelsKey {};
+
+} // namespace
+
 CGContextRef qv::CairoContext::createWithOwnPixels(int width, int height, CGFloat scale)
 {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     if (width <= 0 || height <= 0 || stride <= 0)
         return nullptr;
-    using Pixels = std::vector<uint8_t>;
-    std::unique_ptr<Pixels> pixels;
+    std::unique_ptr<OwnPixels> pixels;
     try {
-        pixels = std::make_unique<Pixels>(qv::prefaultedZeroBytes(size_t(stride) * size_t(height)));
+        pixels = std::make_unique<OwnPixels>(OwnPixels { qv::prefaultedZeroBytes(size_t(stride) * size_t(height)) });
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
     qv::CairoPtr<cairo_surface_t> surface(
-        cairo_image_surface_create_for_data(pixels->data(), CAIRO_FORMAT_ARGB32, width, height, stride));
+        cairo_image_surface_create_for_data(pixels->bytes.data(), CAIRO_FORMAT_ARGB32, width, height, stride));
     // The pixels live as long as the surface, which callers may keep after the context, as with cairo's own.
-    static const cairo_user_data_key_t pixelsKey {};
-    auto release
-        = [](void* owned) { qv::recycleBytes(std::move(*std::unique_ptr<Pixels>(static_cast<Pixels*>(owned)))); };
+    auto release = [](void* owned) {
+        qv::recycleBytes(std::move(std::unique_ptr<OwnPixels>(static_cast<OwnPixels*>(owned))->bytes));
+    };
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS
-        || cairo_surface_set_user_data(surface.get(), &pixelsKey, pixels.get(), release) != CAIRO_STATUS_SUCCESS)
+        || cairo_surface_set_user_data(surface.get(), &ownPixelsKey, pixels.get(), release) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     // Now the surface's.
     (void)pixels.release();
-    return createForSurface(surface.get(), scale);
+    auto context = createForSurface(surface.get(), scale);
+    if (context)
+        context->m_ownSurfaceReferences = cairo_surface_get_reference_count(surface.get()) - 1;
+    return context;
 }
 
 void CGContext::prepareDraw()
@@ -313,9 +325,46 @@ void CGContext::syncToData()
     m_dataAhead = true;
 }
 
+CGImageRef CGContext::imageOfPixels(std::vector<uint8_t> bytes) const
+{
+    CGImage::Description d;
+    d.width = m_width;
+    d.height = m_height;
+    d.bitsPerComponent = 8;
+    d.bitsPerPixel = 8 * qv::bytesPerPixel(m_format);
+    d.bytesPerRow = m_bytesPerRow;
+    d.colorSpace = m_space;
+    d.bitmapInfo = m_bitmapInfo;
+    return CGImage::create(std::move(d), std::make_shared<const CGDataProvider>(std::move(bytes)));
+}
+
+CGImageRef CGContext::takeImage()
+{
+    if (m_drawingFailed || m_pixelsTaken || cairo_status(m_backend->cr.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_surface_t* surface = m_backend->surface.get();
+    auto* pixels = static_cast<OwnPixels*>(cairo_surface_get_user_data(surface, &ownPixelsKey));
+    // Held by the context and its cairo context alone: no one else can draw into the pixels once they are taken.
+    if (!pixels || pixels->bytes.empty() || cairo_surface_get_reference_count(surface) > m_ownSurfaceReferences)
+        return makeImage();
+    cairo_surface_flush(surface);
+    CGImageRef image;
+    try {
+        image = imageOfPixels(std::move(pixels->bytes));
+    } catch (const std::bad_alloc&) {
+        // The pixels are gone with the failed image: the surface must not reach them either.
+        image = nullptr;
+    }
+    // A finished surface refuses every later drawing, through this context or cairo directly.
+    cairo_surface_finish(surface);
+    m_data = nullptr;
+    m_pixelsTaken = true;
+    return image;
+}
+
 CGImageRef CGContext::makeImage()
 {
-    if (m_drawingFailed || cairo_status(m_backend->cr.get()) != CAIRO_STATUS_SUCCESS)
+    if (m_drawingFailed || m_pixelsTaken || cairo_status(m_backend->cr.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     syncToData();
     try {
@@ -328,15 +377,7 @@ CGImageRef CGContext::makeImage()
             const size_t from = size_t(band) * kBand;
             std::memcpy(bytes.data() + from, source + from, std::min(kBand, size - from));
         });
-        CGImage::Description d;
-        d.width = m_width;
-        d.height = m_height;
-        d.bitsPerComponent = 8;
-        d.bitsPerPixel = 8 * qv::bytesPerPixel(m_format);
-        d.bytesPerRow = m_bytesPerRow;
-        d.colorSpace = m_space;
-        d.bitmapInfo = m_bitmapInfo;
-        return CGImage::create(std::move(d), std::make_shared<const CGDataProvider>(std::move(bytes)));
+        return imageOfPixels(std::move(bytes));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -359,7 +400,7 @@ void CGContext::restoreGState()
 
 bool CGContext::canDraw() const
 {
-    return !state().degenerate && cairo_status(m_backend->cr.get()) == CAIRO_STATUS_SUCCESS;
+    return !m_pixelsTaken && !state().degenerate && cairo_status(m_backend->cr.get()) == CAIRO_STATUS_SUCCESS;
 }
 
 void CGContext::concatCTM(const CGAffineTransform& t)

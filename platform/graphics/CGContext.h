@@ -113,8 +113,12 @@ public:
     qv::PixelFormat pixelFormat() const { return m_format; }
     CGColorSpaceRef colorSpace() const { return m_space; }
     CGBitmapInfo bitmapInfo() const { return m_bitmapInfo; }
-    // An image of the current pixels in the context's own layout; nullptr once a drawing failed.
+    // An image of the current pixels in the context's own layout; nullptr once a drawing failed or the pixels went
+    // to an image.
     CGImageRef makeImage();
+    // The same image, taking the pixels the context drew into its own buffer instead of copying them when nothing
+    // else holds its surface (a copy otherwise). The context then draws nothing more, so the image never changes.
+    CGImageRef takeImage();
     // A drawing could not be done (an image or mask surface could not be made, memory ran out): the pixels are
     // not what was drawn, so no image is made from them.
     bool drawingFailed() const { return m_drawingFailed; }
@@ -137,6 +141,8 @@ private:
     static std::shared_ptr<CGContext> createBitmapUnguarded(void* data, size_t width, size_t height,
         size_t bitsPerComponent, size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
     void prepareDraw();
+    // An image in the context's layout over `bytes`.
+    CGImageRef imageOfPixels(std::vector<uint8_t> bytes) const;
     // Runs a drawing operation through the clip mask, if one is set.
     void composite(const std::function<void()>& drawOp);
     bool canDraw() const;
@@ -157,6 +163,9 @@ private:
     bool m_converted { false };
     bool m_dataAhead { false };
     bool m_drawingFailed { false };
+    bool m_pixelsTaken { false };
+    // How many references the context itself holds on a surface over its own pixels; 0 for other surfaces.
+    unsigned m_ownSurfaceReferences { 0 };
     qv::PixelFormat m_format { qv::PixelFormat::BGRA };
     CGColorSpaceRef m_space;
     CGBitmapInfo m_bitmapInfo { 0 };

@@ -98,6 +98,23 @@ std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext()
     return UIImage::imageWithCGImage(image, e.scale, UIImageOrientation::Up);
 }
 
+std::shared_ptr<UIImage> UIGraphicsGetImageAndEndImageContext()
+{
+    auto& s = stack();
+    if (s.empty() || !s.back().isImageContext)
+        return nullptr;
+    // An opaque context's image is made in another layout, from a copy anyway.
+    if (s.back().opaque) {
+        auto image = UIGraphicsGetImageFromCurrentImageContext();
+        s.pop_back();
+        return image;
+    }
+    const Entry e = s.back();
+    s.pop_back();
+    auto image = e.context ? e.context->takeImage() : nullptr;
+    return image ? UIImage::imageWithCGImage(image, e.scale, UIImageOrientation::Up) : nullptr;
+}
+
 void UIGraphicsEndImageContext()
 {
     auto& s = stack();

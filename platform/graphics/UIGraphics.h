@@ -24,5 +24,8 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat sc
 // The image drawn so far, with the context's scale and orientation up; nullptr when the current entry is not an
 // image context or has no pixels.
 std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext();
+// The image drawn so far, then pops the context as UIGraphicsEndImageContext does. The image takes the context's
+// pixels without copying them where it can: a context still held elsewhere draws nothing more after it.
+std::shared_ptr<UIImage> UIGraphicsGetImageAndEndImageContext();
 // Pops the topmost image context; does nothing when the top is not an image context.
 void UIGraphicsEndImageContext();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 
 using Pixel = std::array<uint8_t, 4>;
@@ -359,4 +360,118 @@ TEST(CGContext, AnImageOnWholePixelsAtItsOwnSizeLandsExactlyWhateverPathDrawsIt)
                         << c.what << " at " << x << "," << row << " channel " << k;
             }
     }
+}
+
+namespace {
+
+// Fills a 3 x 2 point image context at scale 2 the way both image calls below are shown.
+void drawSample()
+{
+    auto c = UIGraphicsGetCurrentContext();
+    CGContextSetRGBFillColor(c, 1, 0, 0, 0.5);
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 1));
+    CGContextSetRGBFillColor(c, 0, 0.25, 1, 1);
+    CGContextFillRect(c, CGRectMake(1, 1, 2, 1));
+}
+
+std::vector<uint8_t> imageBytes(const std::shared_ptr<UIImage>& image)
+{
+    const auto& cg = image->CGImage();
+    return { cg->data(), cg->data() + cg->bytesPerRow() * cg->height() };
+}
+
+} // namespace
+
+// Taking the image as the context ends gives what copying it does, in both layouts.
+TEST(CGContext, ImageTakenAtTheEndEqualsTheCopy)
+{
+    for (bool opaque : { false, true }) {
+        SCOPED_TRACE(opaque);
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(3, 2), opaque, 2);
+        drawSample();
+        auto copied = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(3, 2), opaque, 2);
+        drawSample();
+        auto taken = UIGraphicsGetImageAndEndImageContext();
+        EXPECT_FALSE(UIGraphicsGetCurrentContext());
+        ASSERT_TRUE(copied && taken);
+        EXPECT_EQ(taken->scale(), 2);
+        EXPECT_EQ(taken->size().width, 3);
+        EXPECT_EQ(CGImageGetBitmapInfo(taken->CGImage()), CGImageGetBitmapInfo(copied->CGImage()));
+        EXPECT_EQ(imageBytes(taken), imageBytes(copied));
+    }
+}
+
+// The image keeps the context's pixels, and whatever is drawn through the context afterwards, by any route (a fill,
+// an image copied in as rows, cairo itself), leaves it as it was.
+TEST(CGContext, ATakenImageNeverChangesAfterwards)
+{
+    const CGSize size = CGSizeMake(1024, 768);
+    UIGraphicsBeginImageContextWithOptions(size, false, 1);
+    auto context = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(context);
+    CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, size.width, size.height));
+    const void* pixels = CGBitmapContextGetData(context);
+    auto image = UIGraphicsGetImageAndEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(static_cast<const void*>(image->CGImage()->data()), pixels);
+    const auto before = imageBytes(image);
+
+    auto coordinates = makeCoordinateImage(size_t(size.width), size_t(size.height));
+    const std::vector<std::function<void()>> drawings {
+        [&] {
+            CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+            CGContextFillRect(context, CGRectMake(0, 0, size.width, size.height));
+        },
+        [&] { CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), coordinates); },
+        [&] {
+            cairo_t* cr = qv::CairoContext::cairo(*context);
+            cairo_set_source_rgb(cr, 0, 1, 0);
+            cairo_paint(cr);
+        },
+    };
+    for (size_t i = 0; i < drawings.size(); ++i) {
+        SCOPED_TRACE(i);
+        drawings[i]();
+        EXPECT_EQ(imageBytes(image), before);
+    }
+    EXPECT_FALSE(context->makeImage());
+}
+
+// A surface someone else holds may still be drawn into, so the image gets a copy and the context draws on.
+TEST(CGContext, AnImageOfAHeldSurfaceIsACopy)
+{
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(4, 4), false, 1);
+    auto context = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(context);
+    cairo_surface_t* held = cairo_surface_reference(qv::CairoContext::surface(*context));
+    CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 4, 4));
+    auto image = UIGraphicsGetImageAndEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_NE(static_cast<const void*>(image->CGImage()->data()), CGBitmapContextGetData(context));
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 4, 4));
+    EXPECT_EQ(pixelAt(context, 0, 0), (Pixel { 0, 0, 255, 255 }));
+    EXPECT_EQ(image->CGImage()->data()[0], 255);
+    cairo_surface_destroy(held);
+}
+
+// Only an image context is ended; one without pixels ends with no image.
+TEST(CGContext, TakingAnImageEndsOnlyAnImageContext)
+{
+    auto bitmap = makeBGRAContext(2, 2);
+    UIGraphicsPushContext(bitmap);
+    EXPECT_FALSE(UIGraphicsGetImageAndEndImageContext());
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), bitmap);
+    UIGraphicsPopContext();
+
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(4, 4), false, 1);
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(0, 4), false, 1);
+    EXPECT_FALSE(UIGraphicsGetImageAndEndImageContext());
+    EXPECT_TRUE(UIGraphicsGetCurrentContext());
+    EXPECT_TRUE(UIGraphicsGetImageAndEndImageContext());
+    EXPECT_FALSE(UIGraphicsGetCurrentContext());
 }
