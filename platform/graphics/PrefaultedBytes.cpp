@@ -22,6 +22,8 @@ constexpr size_t kKeptBuffers = 2;
 
 // Pictures held by static objects are let go of after the kept buffers are gone: they are then simply freed.
 std::atomic<bool> recycling { true };
+// The size of the latest full-size picture asked for: what the next edit will most likely ask for again.
+std::atomic<size_t> latestSize { 0 };
 
 struct Recycled {
     Recycled() = default;
@@ -39,8 +41,11 @@ Recycled& recycled()
     return shared;
 }
 
-// A kept buffer of `size` bytes, or the smallest one with room for them that is not more than twice as large (its
-// pages are in memory anyway): edits that change the size, such as a turn, alternate with ones that keep it.
+// Whether a buffer of `room` bytes may serve a picture of `size`: its pages are in memory anyway, so one up to twice
+// as large does, and edits that change the size, such as a turn, alternate with ones that keep it.
+bool serves(size_t room, size_t size) { return room >= size && room / 2 <= size; }
+
+// A kept buffer of `size` bytes, or the smallest one that serves them.
 std::vector<uint8_t> takeRecycled(size_t size)
 {
     auto& r = recycled();
@@ -48,7 +53,7 @@ std::vector<uint8_t> takeRecycled(size_t size)
     auto best = r.buffers.end();
     for (auto it = r.buffers.begin(); it != r.buffers.end(); ++it) {
         const size_t room = it->capacity();
-        if (room < size || room / 2 > size)
+        if (!serves(room, size))
             continue;
         if (best == r.buffers.end() || it->size() == size || room < best->capacity())
             best = it;
@@ -61,6 +66,14 @@ std::vector<uint8_t> takeRecycled(size_t size)
     r.buffers.erase(best);
     bytes.resize(size);
     return bytes;
+}
+
+size_t keptTotal(const std::vector<std::vector<uint8_t>>& buffers)
+{
+    size_t total = 0;
+    for (const auto& kept : buffers)
+        total += kept.capacity();
+    return total;
 }
 
 void clearInParallel(std::vector<uint8_t>& bytes)
@@ -78,12 +91,15 @@ void clearInParallel(std::vector<uint8_t>& bytes)
 std::vector<uint8_t> prefaultedZeroBytes(size_t size)
 {
     if (size >= kPrefaultBytes && recycling) {
-        if (std::vector<uint8_t> kept = takeRecycled(size); kept.size() == size) {
+        std::vector<uint8_t> kept = takeRecycled(size);
+        // A picture of another size: the kept ones would only add to the peak.
+        if (kept.size() != size)
+            releaseRecycledBytes();
+        latestSize = size;
+        if (kept.size() == size) {
             clearInParallel(kept);
             return kept;
         }
-        // A picture of another size: the kept ones would only add to the peak.
-        releaseRecycledBytes();
     }
     std::vector<uint8_t> bytes;
     if (size >= kPrefaultBytes) {
@@ -114,19 +130,28 @@ void recycleBytes(std::vector<uint8_t>&& bytes)
     std::vector<uint8_t> taken = std::move(bytes);
     if (taken.capacity() < kPrefaultBytes || taken.capacity() > kKeptBytes || !recycling)
         return;
+    // A buffer the pictures now being made would not take only adds to the next peak (the one a turn left behind
+    // while the save encodes the turned photo).
+    if (const size_t latest = latestSize; latest != 0 && !serves(taken.capacity(), latest))
+        return;
     // The oldest make room, and are freed after the lock is let go.
     std::vector<std::vector<uint8_t>> dropped;
     auto& r = recycled();
     std::lock_guard lock(r.mutex);
     r.buffers.push_back(std::move(taken));
-    size_t total = 0;
-    for (const auto& kept : r.buffers)
-        total += kept.capacity();
+    size_t total = keptTotal(r.buffers);
     while (r.buffers.size() > kKeptBuffers || total > kKeptBytes) {
         total -= r.buffers.front().capacity();
         dropped.push_back(std::move(r.buffers.front()));
         r.buffers.erase(r.buffers.begin());
     }
+}
+
+size_t recycledBytesKept()
+{
+    auto& r = recycled();
+    std::lock_guard lock(r.mutex);
+    return keptTotal(r.buffers);
 }
 
 void releaseRecycledBytes()
@@ -139,6 +164,7 @@ void releaseRecycledBytes()
         std::lock_guard lock(r.mutex);
         dropped.swap(r.buffers);
     }
+    latestSize = 0;
 }
 
 } // namespace qv

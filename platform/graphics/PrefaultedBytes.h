@@ -13,8 +13,10 @@ namespace qv {
 // Throws std::bad_alloc as a vector does.
 std::vector<uint8_t> prefaultedZeroBytes(size_t size);
 // A full-size buffer no longer used: the most recent few are kept for prefaultedZeroBytes (each edit makes a picture
-// the size of the one it replaces), the rest freed.
+// the size of the one it replaces), the rest freed, as is one that could not serve the latest size asked for.
 void recycleBytes(std::vector<uint8_t>&& bytes);
+// The bytes the kept buffers hold.
+size_t recycledBytesKept();
 // Frees the kept buffers.
 void releaseRecycledBytes();
 

@@ -90,6 +90,31 @@ TEST_F(PrefaultedBytes, APictureLetGoOfServesTheNextOne)
     EXPECT_TRUE(allZero(next));
 }
 
+// A picture let go of is kept only while it could serve the latest size asked for: after a turn, the photo it
+// replaced would only add to the memory the save of the turned photo takes.
+TEST_F(PrefaultedBytes, APictureTheLatestSizeCannotUseIsNotKept)
+{
+    constexpr size_t kTurned = size_t(4497) * 3679 * 4;
+    constexpr size_t kSmall = size_t(9) << 20;
+    struct Case {
+        size_t letGo;
+        size_t latest;
+        bool kept;
+    };
+    for (const Case& c : { Case { kPicture, kTurned, false }, Case { kTurned, kPicture, true },
+             Case { kPicture, kPicture, true }, Case { kPicture, kSmall, false } }) {
+        SCOPED_TRACE(testing::Message() << c.letGo << " after " << c.latest);
+        qv::releaseRecycledBytes();
+        auto old = qv::prefaultedZeroBytes(c.letGo);
+        auto latest = qv::prefaultedZeroBytes(c.latest);
+        qv::recycleBytes(std::move(old));
+        EXPECT_EQ(qv::recycledBytesKept(), c.kept ? c.letGo : 0);
+        // The latest picture itself always serves its own size.
+        qv::recycleBytes(std::move(latest));
+        EXPECT_GE(qv::recycledBytesKept(), c.latest);
+    }
+}
+
 // A full-size image context draws into a kept buffer; its surface, which a caller may hold after the context has
 // ended, keeps those pixels until it goes.
 TEST_F(PrefaultedBytes, AnImageContextsPixelsLiveAsLongAsItsSurface)
