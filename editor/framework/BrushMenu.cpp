@@ -82,9 +82,7 @@ std::shared_ptr<UIImage> brushWedgeImage(CGSize size, const std::shared_ptr<UICo
         CGContextClosePath(context);
         CGContextFillPath(context);
     }
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
+    return UIGraphicsGetImageAndEndImageContext();
 }
 
 std::shared_ptr<UIImage> brushWedgeImage(const UIView* slider)
@@ -250,7 +248,6 @@ std::optional<std::pair<CGPoint, CGPoint>> brushSegment(
 std::shared_ptr<UIImage> drawBrushStroke(CGSize size, CGFloat width, CGPoint from, CGPoint to,
     const std::function<void(const CGContextRef& context)>& prepare)
 {
-    std::shared_ptr<UIImage> image;
     UIGraphicsBeginImageContextWithOptions(size, false, 0);
     if (auto context = UIGraphicsGetCurrentContext()) {
         prepare(context);
@@ -259,10 +256,8 @@ std::shared_ptr<UIImage> drawBrushStroke(CGSize size, CGFloat width, CGPoint fro
         CGContextMoveToPoint(context, from.x, from.y);
         CGContextAddLineToPoint(context, to.x, to.y);
         CGContextStrokePath(context);
-        image = UIGraphicsGetImageFromCurrentImageContext();
     }
-    UIGraphicsEndImageContext();
-    return image;
+    return UIGraphicsGetImageAndEndImageContext();
 }
 
 std::shared_ptr<UIImage> composeOverPhoto(

@@ -24,9 +24,7 @@ std::shared_ptr<UIImage> flattenedPreview(const std::shared_ptr<UIImage>& gray, 
     const CGSize size = masked->size();
     UIGraphicsBeginImageContextWithOptions(size, false, masked->scale());
     masked->drawInRect(CGRectMake(0, 0, size.width, size.height));
-    auto flat = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return flat;
+    return UIGraphicsGetImageAndEndImageContext();
 }
 
 } // namespace
