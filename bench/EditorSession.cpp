@@ -29,11 +29,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -377,18 +380,60 @@ bool EditorSession::openAndChange(const std::string& tool)
     return true;
 }
 
+namespace {
+
+// The process's resident bytes now.
+long residentBytes()
+{
+    long size = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
 bool EditorSession::runWholeSession()
 {
+    // With QV_SESSION_STEPS set, each step's own peak goes to stderr. The kernel keeps one peak for the whole
+    // process, so a sampler follows the resident size; a peak shorter than its period may be missed.
+    std::atomic<long> stepPeak { residentBytes() };
+    std::jthread sampler;
+    if (std::getenv("QV_SESSION_STEPS")) {
+        sampler = std::jthread([&stepPeak](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+                const long now = residentBytes();
+                long peak = stepPeak.load();
+                while (now > peak && !stepPeak.compare_exchange_weak(peak, now)) { }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    const auto step = [&](const std::string& name) {
+        if (sampler.joinable())
+            std::fprintf(stderr, "step %s peak_rss %.1f MiB\n", name.c_str(),
+                double(stepPeak.exchange(residentBytes())) / double(1 << 20));
+    };
+
     auto& s = shared();
     s.ensureFreshEditor(Photo::TwelveMP);
+    step("open");
     bool ok = s.openTool("Filter") && s.tapAndSettle("Instant") && s.tapAndSettle("OK");
+    step("Filter OK");
     for (const char* tool : { "Blur & Focus", "ToneCurve", "Draw", "Rotate" }) {
         s.settle();
-        ok = ok && s.openAndChange(tool) && s.tapAndSettle("OK");
+        ok = ok && s.openAndChange(tool);
+        step(tool);
+        ok = ok && s.tapAndSettle("OK");
+        step(std::string(tool) + " OK");
     }
     s.settle();
     const int64_t before = s.newestAssetId();
     ok = ok && s.tapAndSettle("Done") && s.newestAssetId() != before;
+    step("Done");
     shutdown();
     return ok;
 }
