@@ -86,9 +86,7 @@ void clearInParallel(std::vector<uint8_t>& bytes)
     });
 }
 
-} // namespace
-
-std::vector<uint8_t> prefaultedZeroBytes(size_t size)
+std::vector<uint8_t> prefaultedBytes(size_t size, bool cleared)
 {
     if (size >= kPrefaultBytes && recycling) {
         std::vector<uint8_t> kept = takeRecycled(size);
@@ -97,7 +95,8 @@ std::vector<uint8_t> prefaultedZeroBytes(size_t size)
             releaseRecycledBytes();
         latestSize = size;
         if (kept.size() == size) {
-            clearInParallel(kept);
+            if (cleared)
+                clearInParallel(kept);
             return kept;
         }
     }
@@ -124,6 +123,12 @@ std::vector<uint8_t> prefaultedZeroBytes(size_t size)
     bytes.resize(size);
     return bytes;
 }
+
+} // namespace
+
+std::vector<uint8_t> prefaultedZeroBytes(size_t size) { return prefaultedBytes(size, true); }
+
+std::vector<uint8_t> prefaultedBytesToOverwrite(size_t size) { return prefaultedBytes(size, false); }
 
 void recycleBytes(std::vector<uint8_t>&& bytes)
 {

@@ -12,6 +12,9 @@ namespace qv {
 // one thread costs more than most renders, and even in parallel it costs more than the render of a simple filter.
 // Throws std::bad_alloc as a vector does.
 std::vector<uint8_t> prefaultedZeroBytes(size_t size);
+// As prefaultedZeroBytes for a caller that writes every byte itself: a kept buffer comes back as it was left, without
+// the clearing pass.
+std::vector<uint8_t> prefaultedBytesToOverwrite(size_t size);
 // A full-size buffer no longer used: the most recent few are kept for prefaultedZeroBytes (each edit makes a picture
 // the size of the one it replaces), the rest freed, as is one that could not serve the latest size asked for.
 void recycleBytes(std::vector<uint8_t>&& bytes);

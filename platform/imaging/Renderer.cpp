@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace qv {
@@ -85,9 +86,24 @@ void tableSpan(const uint8_t* src, kernels::Layout8 layout, int n, const Channel
     }
 }
 
+void clearRows(uint8_t* bytes, size_t stride, int from, int to)
+{
+    if (to > from)
+        std::memset(bytes + size_t(from) * stride, 0, size_t(to - from) * stride);
+}
+
 void renderRows(const RowPlan& plan, const IntRect& rect, uint8_t* bytes, size_t stride)
 {
     const IntRect inside = rect.intersected(plan.source->extent());
+    // The output is not cleared beforehand: what the source does not cover is cleared here. Rows run bottom up.
+    clearRows(bytes, stride, 0, rect.maxY() - inside.maxY());
+    clearRows(bytes, stride, rect.maxY() - inside.y, rect.height);
+    if (inside.x > rect.x || inside.maxX() < rect.maxX())
+        for (int y = inside.y; y < inside.maxY(); ++y) {
+            uint8_t* row = bytes + size_t(rect.maxY() - 1 - y) * stride;
+            std::memset(row, 0, size_t(inside.x - rect.x) * 4);
+            std::memset(row + size_t(inside.maxX() - rect.x) * 4, 0, size_t(rect.maxX() - inside.maxX()) * 4);
+        }
     std::optional<ChannelTables> tables;
     if (!plan.stages || plan.stages->isSeparable())
         tables = channelTables(plan.stages);
@@ -142,8 +158,12 @@ void renderTiles(const ImageNode& node, const IntRect& rect, uint8_t* bytes, siz
         IntRect tile { rect.x + (index % columns) * tileWidth, rect.y + (index / columns) * tileHeight, 0, 0 };
         tile.width = std::min(tileWidth, rect.maxX() - tile.x);
         tile.height = std::min(tileHeight, rect.maxY() - tile.y);
-        if (tile.intersected(node.extent()).isEmpty())
+        if (tile.intersected(node.extent()).isEmpty()) {
+            for (int y = 0; y < tile.height; ++y)
+                std::memset(bytes + size_t(rect.maxY() - 1 - (tile.y + y)) * stride + size_t(tile.x - rect.x) * 4, 0,
+                    size_t(tile.width) * 4);
             return;
+        }
         thread_local std::vector<float> buffer;
         buffer.resize(size_t(tile.area()) * 4);
         node.render(tile, buffer.data());
@@ -165,13 +185,16 @@ CGImageRef Renderer::render(const ImageNodePtr& node, const IntRect& rect)
     // which callers already treat as a render that failed.
     try {
         const size_t stride = size_t(rect.width) * 4;
-        std::vector<uint8_t> bytes = prefaultedZeroBytes(stride * size_t(rect.height));
+        // Every byte is written below, transparent ones included, so a kept buffer needs no clearing pass first.
+        std::vector<uint8_t> bytes = prefaultedBytesToOverwrite(stride * size_t(rect.height));
         if (node && !node->extent().intersected(rect).isEmpty()) {
             node->prepare();
             if (auto plan = rowPlanFor(node))
                 renderRows(*plan, rect, bytes.data(), stride);
             else
                 renderTiles(*node, rect, bytes.data(), stride);
+        } else {
+            std::fill(bytes.begin(), bytes.end(), uint8_t(0));
         }
         return CGImage::createWithPixels(
             size_t(rect.width), size_t(rect.height), PixelFormat::BGRA, stride, std::move(bytes));

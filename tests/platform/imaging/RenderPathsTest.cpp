@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/PrefaultedBytes.h"
 #include "platform/imaging/BlurNode.h"
 #include "platform/imaging/ImageNode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -164,6 +166,39 @@ TEST(RenderPaths, AnItemThatThrowsReachesTheCallerAfterEveryItemHasFinished)
     std::atomic<int> count { 0 };
     qv::imagingParallelFor(64, [&](int) { count.fetch_add(1); });
     EXPECT_EQ(count.load(), 64);
+}
+
+TEST(RenderPaths, AKeptBufferFullOfOldPixelsRendersAsAFreshOne)
+{
+    // The output is not cleared before a render: every path must write what the image does not cover as well.
+    auto image = CIImage::imageWithCGImage(colourful(1000, 900));
+    auto turned = image->imageByApplyingTransform(CGAffineTransformMakeRotation(0.17));
+    const CGRect around = CGRectMake(-300, -200, 1600, 1500);
+    struct Case {
+        const char* name;
+        std::shared_ptr<CIImage> image;
+        CGRect rect;
+    };
+    const Case cases[] = {
+        { "rows", image, around },
+        { "tiles", renderThroughTilesImage(image), around },
+        { "turned", turned, around },
+        { "nothing covered", image, CGRectMake(2000, 2000, 1600, 1500) },
+    };
+    for (const auto& c : cases) {
+        qv::releaseRecycledBytes();
+        CGImageRef fresh = renderOver(c.image, c.rect);
+        ASSERT_TRUE(fresh) << c.name;
+        std::vector<uint8_t> old = qv::prefaultedZeroBytes(fresh->bytesPerRow() * fresh->height());
+        std::fill(old.begin(), old.end(), uint8_t(0xA5));
+        const uint8_t* storage = old.data();
+        qv::recycleBytes(std::move(old));
+        CGImageRef again = renderOver(c.image, c.rect);
+        ASSERT_TRUE(again) << c.name;
+        EXPECT_EQ(again->data(), storage) << c.name;
+        EXPECT_TRUE(sameBytes(fresh, again)) << c.name;
+    }
+    qv::releaseRecycledBytes();
 }
 
 } // namespace
