@@ -96,6 +96,10 @@ void renderRows(const RowPlan& plan, const IntRect& rect, uint8_t* bytes, size_t
 {
     const IntRect inside = rect.intersected(plan.source->extent());
     // The output is not cleared beforehand: what the source does not cover is cleared here. Rows run bottom up.
+    if (inside.isEmpty()) {
+        clearRows(bytes, stride, 0, rect.height);
+        return;
+    }
     clearRows(bytes, stride, 0, rect.maxY() - inside.maxY());
     clearRows(bytes, stride, rect.maxY() - inside.y, rect.height);
     if (inside.x > rect.x || inside.maxX() < rect.maxX())
