@@ -111,7 +111,7 @@ struct EncodeInput {
     unsigned exifSize;
     // MCUs between restart markers; 0 for none.
     unsigned restartInterval;
-    // Where the coded bytes go; set up by the caller.
+    // Where the coded bytes go (compressInto sets it).
     jpeg_destination_mgr* destination;
     // Runs once the coder's modules are set up and the headers written, before any pixel is coded.
     void (*started)(j_compress_ptr);
@@ -346,34 +346,43 @@ void finishVectorDestination(j_compress_ptr cinfo)
     destination->used = destination->bytes->size() - destination->manager.free_in_buffer - destination->start;
 }
 
-std::optional<std::vector<uint8_t>> compressWhole(const EncodeInput& in)
+// Codes `in` into `bytes` from `start` on, growing it as needed, with `clientData` for the coder's hooks: how many
+// bytes it wrote, 0 when coding failed. A vector of our own, so a failure halfway leaves nothing of libjpeg's to free.
+size_t compressInto(const EncodeInput& in, std::vector<uint8_t>& bytes, size_t start, void* clientData)
 {
+    VectorDestination destination {};
+    destination.manager.init_destination = startVectorDestination;
+    destination.manager.empty_output_buffer = growVectorDestination;
+    destination.manager.term_destination = finishVectorDestination;
+    destination.bytes = &bytes;
+    destination.start = start;
+    EncodeInput coded = in;
+    coded.destination = &destination.manager;
     auto cinfo = std::make_unique<jpeg_compress_struct>();
     std::memset(cinfo.get(), 0, sizeof(jpeg_compress_struct));
     auto error = std::make_unique<JpegError>();
     initError(error.get());
     cinfo->err = &error->manager;
-    // Coded into a vector of our own, so a failure halfway leaves nothing of libjpeg's to free. A byte a pixel holds
-    // most photos without growing.
+    cinfo->client_data = clientData;
+    const int ok = jpegCompress(cinfo.get(), error.get(), &coded);
+    if (cinfo->mem)
+        jpeg_destroy_compress(cinfo.get());
+    return ok ? destination.used : 0;
+}
+
+std::optional<std::vector<uint8_t>> compressWhole(const EncodeInput& in)
+{
+    // A byte a pixel holds most photos without growing.
     std::vector<uint8_t> bytes;
-    VectorDestination destination {};
     try {
         bytes.resize(std::max<size_t>(4096, size_t(in.width) * in.height));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    destination.manager.init_destination = startVectorDestination;
-    destination.manager.empty_output_buffer = growVectorDestination;
-    destination.manager.term_destination = finishVectorDestination;
-    destination.bytes = &bytes;
-    EncodeInput coded = in;
-    coded.destination = &destination.manager;
-    const int ok = jpegCompress(cinfo.get(), error.get(), &coded);
-    if (cinfo->mem)
-        jpeg_destroy_compress(cinfo.get());
-    if (!ok || destination.used == 0)
+    const size_t used = compressInto(in, bytes, 0, nullptr);
+    if (used == 0)
         return std::nullopt;
-    bytes.resize(destination.used);
+    bytes.resize(used);
     return bytes;
 }
 
@@ -530,12 +539,6 @@ bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded)
         if (coded.size() < headersAt + 4096)
             coded.resize(headersAt + 4096);
         KeptBlocks kept { &coded, blocks, 0, 0 };
-        VectorDestination destination {};
-        destination.manager.init_destination = startVectorDestination;
-        destination.manager.empty_output_buffer = growVectorDestination;
-        destination.manager.term_destination = finishVectorDestination;
-        destination.bytes = &coded;
-        destination.start = headersAt;
         // As encodeJPEG codes a BGRA or BGRX picture without an orientation, in one piece.
         EncodeInput in {};
         in.pixels = band.pixels;
@@ -545,25 +548,14 @@ bool jpegRoundTripRows(const RowsRoundTrip& band, std::vector<uint8_t>& coded)
         in.colorSpace = JCS_EXT_BGRX;
         in.components = 4;
         in.quality = std::clamp(band.quality, 0, 100);
-        in.destination = &destination.manager;
         in.started = keepBlocksInstead;
-        {
-            auto cinfo = std::make_unique<jpeg_compress_struct>();
-            std::memset(cinfo.get(), 0, sizeof(jpeg_compress_struct));
-            auto error = std::make_unique<JpegError>();
-            initError(error.get());
-            cinfo->err = &error->manager;
-            cinfo->client_data = &kept;
-            const int ok = jpegCompress(cinfo.get(), error.get(), &in);
-            if (cinfo->mem)
-                jpeg_destroy_compress(cinfo.get());
-            if (!ok || destination.used == 0)
-                return false;
-        }
+        const size_t used = compressInto(in, coded, headersAt, &kept);
+        if (used == 0)
+            return false;
         // As decodeJPEG decodes it, straight into the caller's rows: the header is ours, but a band that does not
         // come back at its own size must not write past them.
         Decompressor decompressor;
-        if (!decompressor.readHeader(std::span<const uint8_t>(coded.data() + headersAt, destination.used)))
+        if (!decompressor.readHeader(std::span<const uint8_t>(coded.data() + headersAt, used)))
             return false;
         jpeg_decompress_struct& cinfo = decompressor.info();
         if (cinfo.image_width != band.width || cinfo.image_height != band.rows || cinfo.jpeg_color_space == JCS_CMYK
