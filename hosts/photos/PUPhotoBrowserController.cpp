@@ -9,6 +9,7 @@
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 
 #include <algorithm>
@@ -34,6 +35,34 @@ private:
 };
 
 } // namespace qv
+
+namespace {
+
+// What a page shows while the browser is covered: the photo shrunk by the largest power of two that still leaves a
+// pixel for every screen pixel (the copy the screen already drew it from), at the photo's size in points. The
+// photo itself when it is not much larger than its page, nullptr when no copy can be made.
+std::shared_ptr<UIImage> screenCopy(const std::shared_ptr<UIImage>& photo, CGSize page)
+{
+    const CGSize points = photo->size();
+    if (!(points.width > 0) || !(points.height > 0) || !(page.width > 0) || !(page.height > 0))
+        return photo;
+    const double screenPixelsPerPoint
+        = std::min(page.width / points.width, page.height / points.height) * UIScreen::mainScreen()->scale();
+    const double ratio = photo->scale() / screenPixelsPerPoint;
+    unsigned factor = 1;
+    while (factor < 64 && ratio >= 2.0 * factor)
+        factor *= 2;
+    if (factor < 2)
+        return photo;
+    auto reduced = photo->CGImage()->reducedBGRA(factor);
+    if (!reduced)
+        return nullptr;
+    auto image = CGImage::createWithPixels(
+        reduced->width, reduced->height, qv::PixelFormat::BGRA, reduced->width * 4, reduced->pixels);
+    return image ? UIImage::imageWithCGImage(image, photo->scale() / factor, photo->imageOrientation()) : nullptr;
+}
+
+} // namespace
 
 PUPhotoBrowserController::PUPhotoBrowserController() = default;
 PUPhotoBrowserController::~PUPhotoBrowserController() = default;
@@ -139,7 +168,34 @@ void PUPhotoBrowserController::viewDidLoad()
 void PUPhotoBrowserController::viewWillAppear(bool animated)
 {
     UIViewController::viewWillAppear(animated);
+    // The screen copies show while the cover slides away; a page without one (the library changed meanwhile) has
+    // its photo decoded now.
+    m_covered = false;
+    loadVisibleImages(false);
     sendUpdateBarItems(animated);
+}
+
+void PUPhotoBrowserController::viewDidAppear(bool animated)
+{
+    UIViewController::viewDidAppear(animated);
+    loadVisibleImages();
+}
+
+void PUPhotoBrowserController::viewDidDisappear(bool animated)
+{
+    UIViewController::viewDidDisappear(animated);
+    // Covered (by the editor, which makes its own full-size copies): a decoded photo is tens of megabytes, so the
+    // pages keep only what the screen needs and the photos are read again once the browser is back.
+    m_covered = true;
+    loadVisibleImages();
+    for (auto& page : m_pages) {
+        if (page->image() && !m_screenCopies.contains(page.get())) {
+            auto copy = screenCopy(page->image(), page->bounds().size);
+            page->setImage(copy);
+            if (copy)
+                m_screenCopies.insert(page.get());
+        }
+    }
 }
 
 void PUPhotoBrowserController::viewDidLayoutSubviews()
@@ -156,6 +212,7 @@ void PUPhotoBrowserController::layoutPages()
     for (auto& page : m_pages)
         page->removeFromSuperview();
     m_pages.clear();
+    m_screenCopies.clear();
     const CGSize size = m_pager->bounds().size;
     for (size_t i = 0; i < m_assets.size(); ++i) {
         auto page = std::make_shared<UIImageView>(CGRectMake(size.width * i, 0, size.width, size.height));
@@ -169,15 +226,21 @@ void PUPhotoBrowserController::layoutPages()
     loadVisibleImages();
 }
 
-void PUPhotoBrowserController::loadVisibleImages()
+void PUPhotoBrowserController::loadVisibleImages(bool replaceScreenCopies)
 {
-    // Only the photo on screen and its neighbours are decoded; the others let go of theirs.
+    // Only the photo on screen and its neighbours are decoded; the others let go of theirs. A covered browser
+    // decodes nothing.
     for (size_t i = 0; i < m_pages.size(); ++i) {
+        auto& page = m_pages[i];
         const bool near = i + 1 >= m_index && i <= m_index + 1;
-        if (near && !m_pages[i]->image())
-            m_pages[i]->setImage(UIImage::imageWithContentsOfFile(m_assets[i].file));
-        else if (!near && m_pages[i]->image())
-            m_pages[i]->setImage(nullptr);
+        const bool screenCopy = m_screenCopies.contains(page.get());
+        if (near && !m_covered && (!page->image() || (screenCopy && replaceScreenCopies))) {
+            page->setImage(UIImage::imageWithContentsOfFile(m_assets[i].file));
+            m_screenCopies.erase(page.get());
+        } else if (!near && page->image()) {
+            page->setImage(nullptr);
+            m_screenCopies.erase(page.get());
+        }
     }
 }
 

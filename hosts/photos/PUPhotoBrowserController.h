@@ -4,6 +4,7 @@
 #include "platform/uikit/UIViewController.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 class PLManagedAsset;
@@ -34,6 +35,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     // Registers the host's classes and their methods.
@@ -51,7 +54,9 @@ private:
     friend class qv::PhotoBrowserPager;
     void pagerDidScroll();
     void layoutPages();
-    void loadVisibleImages();
+    // Decodes the photos of the pages near the one on screen (screen copies too, unless told not to) and lets go of
+    // the others'.
+    void loadVisibleImages(bool replaceScreenCopies = true);
     void sendUpdateBarItems(bool animated);
 
     std::vector<qv::PhotoAsset> m_assets;
@@ -59,4 +64,8 @@ private:
     std::shared_ptr<UIScrollView> m_pager;
     std::shared_ptr<qv::PhotoBrowserPager> m_pagerDelegate;
     std::vector<std::shared_ptr<UIImageView>> m_pages;
+    // Pages showing a screen copy instead of their decoded photo.
+    std::set<const UIImageView*> m_screenCopies;
+    // Out of sight since viewDidDisappear: nothing is decoded.
+    bool m_covered { false };
 };

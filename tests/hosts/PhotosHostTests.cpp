@@ -259,6 +259,26 @@ TEST_F(PhotosHostTest, TheBrowserShowsAPhotoThatAnotherProcessAdds)
     EXPECT_EQ(imageOnScreen(dump("browser")), nlohmann::json({ 300.0, 100.0 }));
 }
 
+TEST_F(PhotosHostTest, ABrowserUncoveredByTheEditorShowsItsWholePhotoAgain)
+{
+    // Large enough that the browser keeps only a reduced copy while the editor covers it.
+    const auto bytes = qv::encodeJPEG(*testimages::meadowPhoto(2000, 1500)->CGImage(), 90);
+    ASSERT_TRUE(bytes);
+    const auto photo = m_dir / "meadow.jpg";
+    std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), long(bytes->size()));
+    ASSERT_EQ(quillora({ "library", "--root", m_root, "import", photo }).status, 0);
+    const auto id = std::to_string(assets().back().id);
+    auto script = writeScript("wait-idle\nscreenshot before\ntap qilIcon\nwait-text \"Cancel\" 60\nwait-idle\n"
+                              "tap \"Cancel\"\nwait-idle\nscreenshot after\ndump browser\n");
+    auto run = quillora({ "photos", "--root", m_root, "--headless", "--script", script, "--screenshots",
+        m_dir / "shots", "--asset", id });
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(imageOnScreen(dump("browser")), nlohmann::json({ 2000.0, 1500.0 }));
+    const std::string before = fileText(m_dir / "shots/before.png");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, fileText(m_dir / "shots/after.png"));
+}
+
 TEST_F(PhotosHostTest, ScriptFailureNamesTheLine)
 {
     auto script = writeScript("wait-idle\ntap \"No Such Button\"\n");
