@@ -86,12 +86,8 @@ void BlurNode::reduceRows(int ci0, int cw, int cj0, int count, float* horizontal
 
 void BlurNode::columnPass(const float* horizontal, int ow, int oh, float* out) const
 {
-    std::vector<const float*> rows(m_taps.size());
-    for (int y = 0; y < oh; ++y) {
-        for (size_t k = 0; k < m_taps.size(); ++k)
-            rows[k] = horizontal + (size_t(y) + k) * size_t(ow) * 4;
-        kernels::convolveColumns(rows.data(), out + size_t(y) * size_t(ow) * 4, ow * 4, m_taps);
-    }
+    const size_t stride = size_t(ow) * 4;
+    kernels::convolveColumnRows(horizontal, stride, oh, out, stride, ow * 4, m_taps);
 }
 
 void BlurNode::upsample(const Cells& cells, int i0, int j0, const IntRect& region, float* out) const

@@ -74,7 +74,65 @@ inline void tapSums(Source source, float* __restrict dst, int count, const std::
     }
 }
 
+// kBlockRows output rows of the pass down the columns, over kBlockLanes lanes from float `base`: each source row is
+// loaded once for every output row it feeds, and every output still sums its taps in tap order. Inlined into each of
+// the kernel's builds, so that it fuses as that build does.
+constexpr int kBlockRows = 4;
+constexpr int kBlockLanes = 4;
+
+inline __attribute__((always_inline)) void columnBlock(
+    const float* src, size_t stride, float* __restrict dst, size_t dstStride, int base, const std::vector<float>& taps)
+{
+    const int n = int(taps.size());
+    Lane acc[kBlockRows][kBlockLanes];
+    // Each sum starts as its first product on its own, as the one-row pass starts it: a product shared by a start
+    // and an addition would not be fused into the addition.
+    for (int j = 0; j < kBlockRows; ++j) {
+        const float* s = src + size_t(j) * stride + base;
+        for (int l = 0; l < kBlockLanes; ++l)
+            acc[j][l] = taps[0] * loadLane(s + l * kLanes);
+    }
+    for (int r = 1; r < n + kBlockRows - 1; ++r) {
+        const float* s = src + size_t(r) * stride + base;
+        Lane v[kBlockLanes];
+        for (int l = 0; l < kBlockLanes; ++l)
+            v[l] = loadLane(s + l * kLanes);
+#pragma GCC unroll 4
+        for (int j = 0; j < kBlockRows; ++j) {
+            const int k = r - j;
+            if (k < 1 || k >= n)
+                continue;
+            const float w = taps[size_t(k)];
+            for (int l = 0; l < kBlockLanes; ++l)
+                acc[j][l] += w * v[l];
+        }
+    }
+    for (int j = 0; j < kBlockRows; ++j)
+        for (int l = 0; l < kBlockLanes; ++l)
+            storeLane(dst + size_t(j) * dstStride + base + l * kLanes, acc[j][l]);
+}
+
 } // namespace
+
+QV_KERNEL_CLONES void convolveColumnRows(const float* src, size_t stride, int rows, float* __restrict dst,
+    size_t dstStride, int count, const std::vector<float>& taps)
+{
+    constexpr int kBlock = kBlockLanes * kLanes;
+    const int blocked = count - count % kBlock;
+    int y = 0;
+    for (; y + kBlockRows <= rows; y += kBlockRows)
+        for (int base = 0; base < blocked; base += kBlock)
+            columnBlock(src + size_t(y) * stride, stride, dst + size_t(y) * dstStride, dstStride, base, taps);
+    // What the blocks leave, rows below a whole block and floats beyond the last, one row at a time.
+    for (int row = 0; row < rows; ++row) {
+        const int from = row < y ? blocked : 0;
+        if (from == count)
+            continue;
+        const float* s = src + size_t(row) * stride + from;
+        tapSums(
+            [s, stride](size_t k) { return s + k * stride; }, dst + size_t(row) * dstStride + from, count - from, taps);
+    }
+}
 
 QV_KERNEL_CLONES void convolveRow(
     const float* __restrict src, float* __restrict dst, int dstWidth, const std::vector<float>& taps)

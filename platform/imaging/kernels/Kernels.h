@@ -163,6 +163,10 @@ std::vector<float> gaussianTaps(float sigma, int radius);
 void convolveRow(const float* src, float* dst, int dstWidth, const std::vector<float>& taps);
 // dst = sum_k taps[k] * rows[k], over `count` floats: the vertical pass, one output row at a time.
 void convolveColumns(const float* const* rows, float* dst, int count, const std::vector<float>& taps);
+// The same pass for `rows` output rows at once: output row y sums source rows y .. y + taps.size() - 1, rows of
+// `count` floats `stride` floats apart in src and dstStride apart in dst.
+void convolveColumnRows(
+    const float* src, size_t stride, int rows, float* dst, size_t dstStride, int count, const std::vector<float>& taps);
 // Adds the sums of `factor` pixels across, of each of `rows` source rows, to the dstWidth pixels of dst: the box
 // down-sample, fed a few rows at a time.
 void accumulateBox(const float* src, int srcStride, int rows, float* dst, int dstWidth, int factor);

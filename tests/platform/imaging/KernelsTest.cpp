@@ -56,6 +56,31 @@ TEST(BlurKernels, LongSpansSumAsShortOnesDo)
     }
 }
 
+// Several rows at once load each source row once for all the rows it feeds; every float must still come out as the
+// one-row pass gives it, for row counts around the block and spans around the vector widths.
+TEST(BlurKernels, ColumnRowsSumAsOneRowAtATime)
+{
+    for (int radius : { 0, 1, 15 }) {
+        const auto taps = kernels::gaussianTaps(float(radius) / 3 + 0.5f, radius);
+        for (int rows : { 1, 3, 4, 5, 9 })
+            for (int count : { 4, 28, 32, 36, 64, 68, 260 }) {
+                SCOPED_TRACE(testing::Message() << "radius " << radius << ", rows " << rows << ", count " << count);
+                const size_t stride = size_t(count) + 12;
+                const auto src = pattern(stride * (size_t(rows) + taps.size() - 1), unsigned(rows * 97 + count));
+                const size_t dstStride = size_t(count) + 4;
+                std::vector<float> blocked(dstStride * size_t(rows), 7.0f), single(blocked);
+                kernels::convolveColumnRows(src.data(), stride, rows, blocked.data(), dstStride, count, taps);
+                std::vector<const float*> sources(taps.size());
+                for (int y = 0; y < rows; ++y) {
+                    for (size_t k = 0; k < taps.size(); ++k)
+                        sources[k] = src.data() + (size_t(y) + k) * stride;
+                    kernels::convolveColumns(sources.data(), single.data() + size_t(y) * dstStride, count, taps);
+                }
+                EXPECT_TRUE(sameBits(blocked, single));
+            }
+    }
+}
+
 TEST(BlurKernels, BoxSumsAddEachCellInOrder)
 {
     for (int factor : { 1, 2, 3, 8 }) {
