@@ -1,5 +1,6 @@
 #include "platform/imaging/BlurNode.h"
 
+#include "platform/imaging/SourceNode.h"
 #include "platform/imaging/kernels/Kernels.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ ImageNodePtr BlurNode::make(ImageNodePtr input, double sigma)
 BlurNode::BlurNode(ImageNodePtr input, double sigma)
     : ImageNode(input->extent().inflated(reachFor(sigma), reachFor(sigma)))
     , m_input(std::move(input))
+    , m_source(dynamic_cast<const SourceNode*>(m_input.get()))
 {
     while (m_factor * 2 <= kMaxFactor && m_factor * 2 * 4 <= sigma)
         m_factor *= 2;
@@ -63,25 +65,78 @@ void BlurNode::reduceRows(int ci0, int cw, int cj0, int count, float* horizontal
 {
     const int f = m_factor;
     const IntRect full { m_extent.x + ci0 * f, m_extent.y + cj0 * f, cw * f, count * f };
+    std::vector<float> cellRow(size_t(cw) * 4, 0.0f);
+    const float norm = 1.0f / float(f * f);
+    auto finishCellRow = [&](int row) {
+        if ((row + 1) % f != 0)
+            return;
+        for (auto& v : cellRow)
+            v *= norm;
+        kernels::convolveRow(cellRow.data(), horizontal + size_t(row / f) * size_t(ow) * 4, ow, m_taps);
+        std::fill(cellRow.begin(), cellRow.end(), 0.0f);
+    };
+    if (m_source) {
+        for (int t = 0; t < full.height; ++t) {
+            boxSourceRow(full.y + t, full.x, cw, cellRow.data());
+            finishCellRow(t);
+        }
+        return;
+    }
     // Sixteen full-size rows at a time keep the full-size buffer small whatever the reduction.
     constexpr int kBandRows = 16;
     ScratchFloats pixels(size_t(kBandRows) * size_t(full.width) * 4);
-    std::vector<float> cellRow(size_t(cw) * 4, 0.0f);
-    const float norm = 1.0f / float(f * f);
     for (int r = 0; r < full.height; r += kBandRows) {
         const int rows = std::min(kBandRows, full.height - r);
         m_input->render({ full.x, full.y + r, full.width, rows }, pixels.data());
         for (int t = 0; t < rows; ++t) {
             kernels::accumulateBox(
                 pixels.data() + size_t(t) * size_t(full.width) * 4, full.width * 4, 1, cellRow.data(), cw, f);
-            if ((r + t + 1) % f != 0)
-                continue;
-            for (auto& v : cellRow)
-                v *= norm;
-            kernels::convolveRow(cellRow.data(), horizontal + size_t((r + t) / f) * size_t(ow) * 4, ow, m_taps);
-            std::fill(cellRow.begin(), cellRow.end(), 0.0f);
+            finishCellRow(r + t);
         }
     }
+}
+
+void BlurNode::boxSourceRow(int y, int x0, int cw, float* cellRow) const
+{
+    const IntRect& source = m_source->extent();
+    // Transparent pixels add nothing to a sum.
+    if (y < source.y || y >= source.maxY())
+        return;
+    const int f = m_factor;
+    auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    // Cells wholly inside the bitmap [inFirst, inEnd); those across its edges take the pixels they cover, and zeros.
+    const int inFirst = std::clamp(-floorDiv(x0 - source.x, f), 0, cw);
+    const int inEnd = std::clamp(floorDiv(source.maxX() - x0, f), inFirst, cw);
+    constexpr int kSpan = 256;
+    alignas(64) float pixels[kSpan * 4];
+    kernels::Layout8 layout;
+    auto edgeCell = [&](int c) {
+        const int from = x0 + c * f, to = from + f;
+        const int a = std::max(from, source.x), b = std::min(to, source.maxX());
+        if (a >= b)
+            return;
+        std::fill(pixels, pixels + size_t(f) * 4, 0.0f);
+        const uint8_t* row = m_source->row8(y, a, layout);
+        kernels::unpack8(row, layout, b - a, pixels + size_t(a - from) * 4);
+        kernels::accumulateBox(pixels, f * 4, 1, cellRow + size_t(c) * 4, 1, f);
+    };
+    for (int c = 0; c < inFirst; ++c)
+        edgeCell(c);
+    const int cellsPerSpan = std::max(1, kSpan / f);
+    for (int c = inFirst; c < inEnd; c += cellsPerSpan) {
+        const int cells = std::min(cellsPerSpan, inEnd - c);
+        const uint8_t* row = m_source->row8(y, x0 + c * f, layout);
+        const bool opaque = layout == kernels::Layout8::BGRX
+            || (layout != kernels::Layout8::Grey && kernels::opaque8(row, cells * f));
+        if (opaque) {
+            kernels::accumulateBoxOpaque8(row, cells, f, cellRow + size_t(c) * 4);
+        } else {
+            kernels::unpack8(row, layout, cells * f, pixels);
+            kernels::accumulateBox(pixels, cells * f * 4, 1, cellRow + size_t(c) * 4, cells, f);
+        }
+    }
+    for (int c = inEnd; c < cw; ++c)
+        edgeCell(c);
 }
 
 void BlurNode::columnPass(const float* horizontal, int ow, int oh, float* out) const

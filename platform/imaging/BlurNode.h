@@ -6,6 +6,8 @@
 
 namespace qv {
 
+class SourceNode;
+
 // Gaussian blur; the extent grows by the blur's reach (three sigma) on every side. Large sigmas blur a copy
 // reduced by a power of two (box average down, Gaussian, bilinear up, with sigma corrected for both), so the cost
 // per pixel stays flat as sigma grows. From a reduction of 8 the reduced blur is made once per render and every
@@ -34,11 +36,16 @@ private:
     // Reduced rows cj0 .. cj0 + count - 1 of cells ci0 .. ci0 + cw - 1, box-averaged from the input and passed along
     // the rows into `horizontal` (ow pixels a row), for a reduction above 1.
     void reduceRows(int ci0, int cw, int cj0, int count, float* horizontal, int ow) const;
+    // Adds full-size row y of the bitmap input, from column x0 on, to the cw cells of cellRow, decoding its 8-bit
+    // pixels as they are summed.
+    void boxSourceRow(int y, int x0, int cw, float* cellRow) const;
     // The pass down the columns: oh rows of ow pixels from oh + taps - 1 rows of `horizontal`.
     void columnPass(const float* horizontal, int ow, int oh, float* out) const;
     void upsample(const Cells& cells, int i0, int j0, const IntRect& region, float* out) const;
 
     ImageNodePtr m_input;
+    // The input when it is a bitmap, whose rows the reduction reads without decoding them to a buffer first.
+    const SourceNode* m_source { nullptr };
     int m_factor { 1 };
     std::vector<float> m_taps;
     mutable std::once_flag m_wholeOnce;

@@ -1,6 +1,8 @@
 #include "platform/imaging/kernels/Kernels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace qv::kernels {
@@ -170,6 +172,39 @@ QV_KERNEL_CLONES void accumulateBox(
     }
 }
 
+QV_KERNEL_CLONES bool opaque8(const uint8_t* __restrict src, int n)
+{
+    uint32_t all = 0xffffffffu;
+    for (int i = 0; i < n; ++i) {
+        uint32_t word;
+        std::memcpy(&word, src + 4 * size_t(i), sizeof word);
+        all &= word;
+    }
+    return (all >> 24) == 0xffu;
+}
+
+QV_KERNEL_CLONES void accumulateBoxOpaque8(
+    const uint8_t* __restrict src, int dstWidth, int factor, float* __restrict dst)
+{
+    const float* lin = srgb8ToLinearTable();
+    // The same additions as accumulateBox makes over unpack8's floats of these pixels, in the same order.
+    for (int x = 0; x < dstWidth; ++x) {
+        const uint8_t* p = src + 4 * size_t(x) * size_t(factor);
+        float r = lin[p[2]], g = lin[p[1]], b = lin[p[0]], a = 1.0f;
+        for (int i = 1; i < factor; ++i) {
+            r += lin[p[4 * i + 2]];
+            g += lin[p[4 * i + 1]];
+            b += lin[p[4 * i]];
+            a += 1.0f;
+        }
+        float* d = dst + 4 * size_t(x);
+        d[0] += r;
+        d[1] += g;
+        d[2] += b;
+        d[3] += a;
+    }
+}
+
 QV_KERNEL_CLONES void upsampleRow(const float* row0, const float* row1, float ty, const int* columns,
     const float* fractions, int n, float* __restrict out)
 {
@@ -180,14 +215,26 @@ QV_KERNEL_CLONES void upsampleRow(const float* row0, const float* row1, float ty
         return v;
     };
     const float wy0 = 1.0f - ty, wy1 = ty;
-    for (int i = 0; i < n; ++i) {
-        const int x0 = columns[2 * i], x1 = columns[2 * i + 1];
-        const float tx = fractions[i];
-        Pixel acc = (wy0 * (1.0f - tx)) * load(row0 + 4 * x0);
-        acc += (wy0 * tx) * load(row0 + 4 * x1);
-        acc += (wy1 * (1.0f - tx)) * load(row1 + 4 * x0);
-        acc += (wy1 * tx) * load(row1 + 4 * x1);
-        std::memcpy(out + 4 * size_t(i), &acc, sizeof acc);
+    // The four weights of a block's pixels in one vector pass first; each pixel then only loads and adds.
+    constexpr int kBlock = 64;
+    float weights[4][kBlock];
+    for (int base = 0; base < n; base += kBlock) {
+        const int m = std::min(kBlock, n - base);
+        for (int i = 0; i < m; ++i) {
+            const float tx = fractions[base + i];
+            weights[0][i] = wy0 * (1.0f - tx);
+            weights[1][i] = wy0 * tx;
+            weights[2][i] = wy1 * (1.0f - tx);
+            weights[3][i] = wy1 * tx;
+        }
+        for (int i = 0; i < m; ++i) {
+            const int x0 = columns[2 * (base + i)], x1 = columns[2 * (base + i) + 1];
+            Pixel acc = weights[0][i] * load(row0 + 4 * x0);
+            acc += weights[1][i] * load(row0 + 4 * x1);
+            acc += weights[2][i] * load(row1 + 4 * x0);
+            acc += weights[3][i] * load(row1 + 4 * x1);
+            std::memcpy(out + 4 * size_t(base + i), &acc, sizeof acc);
+        }
     }
 }
 

@@ -170,6 +170,10 @@ void convolveColumnRows(
 // Adds the sums of `factor` pixels across, of each of `rows` source rows, to the dstWidth pixels of dst: the box
 // down-sample, fed a few rows at a time.
 void accumulateBox(const float* src, int srcStride, int rows, float* dst, int dstWidth, int factor);
+// True when every one of the n four-byte pixels has alpha 255 (BGRA or BGRX).
+bool opaque8(const uint8_t* src, int n);
+// accumulateBox over one row of opaque 8-bit BGRA or BGRX pixels as unpack8 decodes them, without the floats.
+void accumulateBoxOpaque8(const uint8_t* src, int dstWidth, int factor, float* dst);
 // One row of a clamped bilinear upsample: pixel i blends columns[2i], columns[2i+1] by fractions[i] across and the
 // two rows by ty.
 void upsampleRow(

@@ -91,6 +91,60 @@ TEST(RenderPaths, ABlurRendersTheSameWhateverTheTiles)
     }
 }
 
+// Hands its input's pixels on unchanged, as a stage that is not a bitmap.
+class Forwarded final : public qv::ImageNode {
+public:
+    explicit Forwarded(qv::ImageNodePtr input)
+        : ImageNode(input->extent())
+        , m_input(std::move(input))
+    {
+    }
+    void render(const qv::IntRect& region, float* out) const override { m_input->render(region, out); }
+
+private:
+    qv::ImageNodePtr m_input;
+};
+
+TEST(RenderPaths, ABlurSumsABitmapsRowsAsItsDecodedPixels)
+{
+    // A reduced blur straight over a bitmap decodes its 8-bit rows as it sums them; over any other stage it sums the
+    // floats the stage renders. Both must agree to the bit: opaque runs, partly covered and clear pixels, every
+    // layout, reductions of 2 to 16 with cells across the bitmap's edges (odd reaches), bitmaps narrower than a cell.
+    struct Case {
+        int width, height;
+        qv::PixelFormat format;
+    };
+    const Case cases[]
+        = { { 301, 203, qv::PixelFormat::BGRA }, { 97, 130, qv::PixelFormat::BGRX }, { 130, 41, qv::PixelFormat::RGBA },
+              { 70, 33, qv::PixelFormat::Gray }, { 5, 3, qv::PixelFormat::BGRA }, { 1, 40, qv::PixelFormat::BGRA } };
+    for (const auto& c : cases) {
+        const int channels = c.format == qv::PixelFormat::Gray ? 1 : 4;
+        std::vector<uint8_t> bytes(size_t(c.width) * size_t(c.height) * size_t(channels));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uint8_t* p = bytes.data() + (size_t(y) * size_t(c.width) + size_t(x)) * size_t(channels);
+                const int alpha = (x / 16 + y / 8) % 4 == 0 ? ((x + y) % 3 ? 140 : 0) : 255;
+                for (int k = 0; k < channels; ++k)
+                    p[k] = uint8_t((x * 37 + y * 11 + k * 71) % 256 * alpha / 255);
+                if (channels == 4)
+                    p[3] = uint8_t(alpha);
+            }
+        auto bitmap = CGImage::createWithPixels(
+            size_t(c.width), size_t(c.height), c.format, size_t(c.width) * size_t(channels), std::move(bytes));
+        auto source = CIImage::imageWithCGImage(bitmap);
+        ASSERT_TRUE(source);
+        const auto forwarded = std::make_shared<Forwarded>(source->node());
+        for (double sigma : { 9.0, 10.0, 17.0, 33.0, 70.0 }) {
+            SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", sigma " << sigma);
+            const auto direct = qv::BlurNode::make(source->node(), sigma);
+            const auto staged = qv::BlurNode::make(forwarded, sigma);
+            const auto a = qv::renderRegion(*direct, direct->extent());
+            const auto b = qv::renderRegion(*staged, direct->extent());
+            EXPECT_TRUE(a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+        }
+    }
+}
+
 TEST(RenderPaths, TurningABitmapReadsOnlyWhatItsSamplesNeed)
 {
     // Straight from the bitmap a turn decodes only the rows' spans its samples read; through another stage it
