@@ -170,7 +170,7 @@ void convolveColumnRows(
 // Adds the sums of `factor` pixels across, of each of `rows` source rows, to the dstWidth pixels of dst: the box
 // down-sample, fed a few rows at a time.
 void accumulateBox(const float* src, int srcStride, int rows, float* dst, int dstWidth, int factor);
-// True when every one of the n four-byte pixels has alpha 255 (BGRA or BGRX).
+// True when every one of the n BGRA pixels has alpha 255.
 bool opaque8(const uint8_t* src, int n);
 // accumulateBox over one row of opaque 8-bit BGRA or BGRX pixels as unpack8 decodes them, without the floats.
 void accumulateBoxOpaque8(const uint8_t* src, int dstWidth, int factor, float* dst);
