@@ -120,9 +120,18 @@ QV_KERNEL_CLONES void convolveColumnRows(const float* src, size_t stride, int ro
     size_t dstStride, int count, const std::vector<float>& taps)
 {
     constexpr int kBlock = kBlockLanes * kLanes;
-    const int blocked = count - count % kBlock;
+    // The block's sums fit in 256-bit registers; where the plain build runs, rows one by one are faster.
+#ifdef QV_NO_TARGET_CLONES
+    constexpr bool wide = false;
+#else
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+#endif
+    const int blocked = wide ? count - count % kBlock : 0;
     int y = 0;
-    for (; y + kBlockRows <= rows; y += kBlockRows)
+    for (; wide && y + kBlockRows <= rows; y += kBlockRows)
         for (int base = 0; base < blocked; base += kBlock)
             columnBlock(src + size_t(y) * stride, stride, dst + size_t(y) * dstStride, dstStride, base, taps);
     // What the blocks leave, rows below a whole block and floats beyond the last, one row at a time.
