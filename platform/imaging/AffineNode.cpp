@@ -4,9 +4,10 @@
 #include "platform/imaging/kernels/Kernels.h"
 
 #include <algorithm>
-
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace qv {
 
@@ -20,6 +21,17 @@ bool isFinite(const CGAffineTransform& t)
 {
     return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.tx)
         && std::isfinite(t.ty);
+}
+
+// The preimages of one output step along x and y.
+kernels::ResampleRow resampleSteps(const CGAffineTransform& inverse)
+{
+    kernels::ResampleRow row;
+    row.dux = float(inverse.a);
+    row.dvx = float(inverse.b);
+    row.duy = float(inverse.c);
+    row.dvy = float(inverse.d);
+    return row;
 }
 
 // Rounding noise of a transform must not widen an extent by a whole pixel.
@@ -74,11 +86,32 @@ void AffineNode::render(const IntRect& region, float* out) const
     renderPart(region, out, size_t(region.width) * 4);
 }
 
+IntRect AffineNode::sourceRegion(const IntRect& region) const
+{
+    CGRect pre = CGRectApplyAffineTransform(region.cgRect(), m_inverse);
+    return IntRect::enclosing(pre).inflated(2, 2).intersected(m_input->extent().inflated(1, 1));
+}
+
+bool AffineNode::turnsBitmap() const
+{
+    return m_tapsX == 1 && m_tapsY == 1 && !m_axisAligned && dynamic_cast<const SourceNode*>(m_input.get());
+}
+
+void AffineNode::renderRows(const IntRect& region, const RowsSink& sink) const
+{
+    if (!m_integerTranslation && turnsBitmap() && !region.isEmpty()) {
+        const IntRect roi = sourceRegion(region);
+        if (!roi.isEmpty() && roi.area() <= kMaxInputPixels) {
+            renderTurnedStrips(region, roi, nullptr, 0, &sink);
+            return;
+        }
+    }
+    ImageNode::renderRows(region, sink);
+}
+
 void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride) const
 {
-    // The preimage of the region, with a pixel of margin for the bilinear taps.
-    CGRect pre = CGRectApplyAffineTransform(region.cgRect(), m_inverse);
-    IntRect roi = IntRect::enclosing(pre).inflated(2, 2).intersected(m_input->extent().inflated(1, 1));
+    const IntRect roi = sourceRegion(region);
     if (roi.isEmpty()) {
         for (int row = 0; row < region.height; ++row)
             std::memset(out + size_t(row) * outStride, 0, size_t(region.width) * 4 * sizeof(float));
@@ -109,15 +142,14 @@ void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride)
         renderSeparable(region, out, outStride);
         return;
     }
+    if (turnsBitmap()) {
+        renderTurnedStrips(region, roi, out, outStride, nullptr);
+        return;
+    }
     ScratchFloats source(size_t(roi.area()) * 4);
-    if (!readTurnedSource(region, roi, source.data()))
-        m_input->render(roi, source.data());
+    m_input->render(roi, source.data());
     const auto& m = m_inverse;
-    kernels::ResampleRow row;
-    row.dux = float(m.a);
-    row.dvx = float(m.b);
-    row.duy = float(m.c);
-    row.dvy = float(m.d);
+    kernels::ResampleRow row = resampleSteps(m);
     row.tapsX = m_tapsX;
     row.tapsY = m_tapsY;
     for (int j = 0; j < region.height; ++j) {
@@ -129,24 +161,29 @@ void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride)
     }
 }
 
-bool AffineNode::readTurnedSource(const IntRect& region, const IntRect& roi, float* source) const
-{
-    // A turned tile's preimage is a parallelogram filling about two thirds of its bounding box; from a bitmap the
-    // rest need not be decoded.
-    const auto* bitmap = dynamic_cast<const SourceNode*>(m_input.get());
-    if (!bitmap || m_tapsX != 1 || m_tapsY != 1)
-        return false;
-    // Preimages of the corner pixels' centres, in roi coordinates.
+namespace {
+
+// Output rows resampled at a time: the source rows kept are those this many rows read.
+constexpr int kStripRows = 8;
+
+// A turned region's preimage is a parallelogram filling about two thirds of its bounding box; from a bitmap the rest
+// need not be decoded. Its corners are the preimages of the region's corner pixels' centres, in roi coordinates.
+struct TurnedOutline {
     CGPoint corners[4];
-    const double xs[2] = { region.x + 0.5, region.maxX() - 0.5 }, ys[2] = { region.y + 0.5, region.maxY() - 0.5 };
-    for (int k = 0; k < 4; ++k) {
-        const CGPoint p = CGPointApplyAffineTransform(CGPointMake(xs[k == 1 || k == 2], ys[k >= 2]), m_inverse);
-        corners[k] = CGPointMake(p.x - roi.x, p.y - roi.y);
+
+    TurnedOutline(const IntRect& region, const IntRect& roi, const CGAffineTransform& inverse)
+    {
+        const double xs[2] = { region.x + 0.5, region.maxX() - 0.5 }, ys[2] = { region.y + 0.5, region.maxY() - 0.5 };
+        for (int k = 0; k < 4; ++k) {
+            const CGPoint p = CGPointApplyAffineTransform(CGPointMake(xs[k == 1 || k == 2], ys[k >= 2]), inverse);
+            corners[k] = CGPointMake(p.x - roi.x, p.y - roi.y);
+        }
     }
-    const IntRect& extent = bitmap->extent();
-    const size_t stride = size_t(roi.width) * 4;
-    for (int r = 0; r < roi.height; ++r) {
-        float* row = source + size_t(r) * stride;
+
+    // Row r of `roi` decoded where the one-tap samples read it, clear elsewhere. A function of the region and the
+    // row alone, so that the row is the same whichever strip of the region asks for it.
+    void fillRow(const SourceNode& bitmap, const IntRect& roi, int r, float* row) const
+    {
         // Samples whose lower tap row is r - 1 or r lie in v - 0.5 within [r - 1, r + 1); a pixel more on every
         // side covers the rounding of single-precision sample positions.
         const double low = r - 1.5, high = r + 2.5;
@@ -172,19 +209,96 @@ bool AffineNode::readTurnedSource(const IntRect& region, const IntRect& roi, flo
         // The rest of the row stays clear, so that nothing read by mistake could differ between renders.
         std::memset(row, 0, size_t(x0) * 4 * sizeof(float));
         std::memset(row + size_t(x1) * 4, 0, size_t(roi.width - x1) * 4 * sizeof(float));
+        const IntRect& extent = bitmap.extent();
         const int y = roi.y + r;
         const int inside0 = std::max(roi.x + x0, extent.x), inside1 = std::min(roi.x + x1, extent.maxX());
         if (y < extent.y || y >= extent.maxY() || inside0 >= inside1) {
             std::memset(row + size_t(x0) * 4, 0, size_t(x1 - x0) * 4 * sizeof(float));
-            continue;
+            return;
         }
         std::memset(row + size_t(x0) * 4, 0, size_t(inside0 - roi.x - x0) * 4 * sizeof(float));
         std::memset(row + size_t(inside1 - roi.x) * 4, 0, size_t(roi.x + x1 - inside1) * 4 * sizeof(float));
         kernels::Layout8 layout;
-        const uint8_t* bytes = bitmap->row8(y, inside0, layout);
+        const uint8_t* bytes = bitmap.row8(y, inside0, layout);
         kernels::unpack8(bytes, layout, inside1 - inside0, row + size_t(inside0 - roi.x) * 4);
     }
-    return true;
+};
+
+} // namespace
+
+void AffineNode::renderTurnedStrips(
+    const IntRect& region, const IntRect& roi, float* out, size_t outStride, const RowsSink* sink) const
+{
+    const auto& bitmap = static_cast<const SourceNode&>(*m_input);
+    const auto& m = m_inverse;
+    kernels::ResampleRow row = resampleSteps(m);
+    // Each row's first sample, from the region and its roi as a whole render finds it: a strip samples exactly where
+    // the whole region would.
+    struct Start {
+        float u { 0 }, v { 0 };
+    };
+    std::vector<Start> starts(size_t(region.height));
+    for (int j = 0; j < region.height; ++j) {
+        const CGPoint p = CGPointApplyAffineTransform(CGPointMake(region.x + 0.5, region.y + j + 0.5), m);
+        starts[size_t(j)] = { float(p.x - roi.x), float(p.y - roi.y) };
+    }
+    // The roi rows each strip's samples read, with a row more on either side for the rounding of their positions;
+    // positions far outside are held near the roi first, so that they convert to integers.
+    const int strips = (region.height + kStripRows - 1) / kStripRows;
+    std::vector<std::pair<int, int>> reads(static_cast<size_t>(strips));
+    const float lowest = -4.0f, highest = float(roi.height) + 4.0f;
+    auto cell = [&](float v) { return int(std::floor(std::fmin(std::fmax(v - 0.5f, lowest), highest))); };
+    int span = 0;
+    for (int s = 0; s < strips; ++s) {
+        int low = roi.height, high = 0;
+        for (int j = s * kStripRows; j < std::min(region.height, (s + 1) * kStripRows); ++j) {
+            const float first = starts[size_t(j)].v, last = first + float(region.width - 1) * row.dvx;
+            low = std::min(low, cell(std::fmin(first, last)) - 1);
+            high = std::max(high, cell(std::fmax(first, last)) + 3);
+        }
+        low = std::clamp(low, 0, roi.height);
+        high = std::clamp(high, low, roi.height);
+        reads[size_t(s)] = { low, high };
+        span = std::max(span, high - low);
+    }
+    // A ring of source rows, each in slot y & rowMask, with its first slot copied after its last so that a sample's
+    // lower row is always the next one in memory.
+    const int slots = int(std::bit_ceil(unsigned(std::max(span, 1))));
+    row.rowMask = slots - 1;
+    const size_t stride = size_t(roi.width) * 4;
+    ScratchFloats ring(size_t(slots + 1) * stride);
+    std::optional<ScratchFloats> strip;
+    if (sink)
+        strip.emplace(size_t(kStripRows) * size_t(region.width) * 4);
+    const TurnedOutline outline(region, roi, m);
+    int held = 0, heldEnd = 0;
+    for (int s = 0; s < strips; ++s) {
+        const auto [low, high] = reads[size_t(s)];
+        if (low < high) {
+            // Rows held already stay: the strip's rows span no more than the ring, so no two share a slot.
+            for (int y = low; y < high; ++y) {
+                if (y >= held && y < heldEnd)
+                    continue;
+                float* slot = ring.data() + size_t(y & row.rowMask) * stride;
+                outline.fillRow(bitmap, roi, y, slot);
+                if ((y & row.rowMask) == 0)
+                    std::memcpy(ring.data() + size_t(slots) * stride, slot, stride * sizeof(float));
+            }
+            held = low;
+            heldEnd = high;
+        }
+        const int first = s * kStripRows, count = std::min(kStripRows, region.height - first);
+        float* target = sink ? strip->data() : out + size_t(first) * outStride;
+        const size_t targetStride = sink ? size_t(region.width) * 4 : outStride;
+        for (int j = 0; j < count; ++j) {
+            row.u0 = starts[size_t(first + j)].u;
+            row.v0 = starts[size_t(first + j)].v;
+            kernels::affineResampleRow(
+                ring.data(), roi.width, roi.height, row, region.width, target + size_t(j) * targetStride);
+        }
+        if (sink)
+            (*sink)(first, count, strip->data());
+    }
 }
 
 namespace {

@@ -13,6 +13,8 @@ public:
     static ImageNodePtr make(ImageNodePtr input, const CGAffineTransform& transform);
 
     void render(const IntRect& region, float* out) const override;
+    // A turn straight from a bitmap hands on a few rows at a time, keeping only the source rows they read.
+    void renderRows(const IntRect& region, const RowsSink& sink) const override;
     void prepare() const override { m_input->prepare(); }
 
     AffineNode(ImageNodePtr input, const CGAffineTransform& transform, const IntRect& extent);
@@ -21,8 +23,14 @@ private:
     void renderPart(const IntRect& region, float* out, size_t outStride) const;
     void renderPixelByTaps(const IntRect& region, float* out) const;
     void renderSeparable(const IntRect& region, float* out, size_t outStride) const;
-    // Fills the rows of `roi` from a bitmap input only where the one-tap samples of `region` read them.
-    bool readTurnedSource(const IntRect& region, const IntRect& roi, float* source) const;
+    // The input region a render of `region` reads: its preimage with a margin for the bilinear taps.
+    IntRect sourceRegion(const IntRect& region) const;
+    // One-tap samples straight from a bitmap input, which need not be decoded whole.
+    bool turnsBitmap() const;
+    // Resamples `region` from the bitmap input a strip of rows at a time, into `out` or, given a sink, into a strip
+    // buffer handed to it, keeping only the source rows of `roi` that the strip reads.
+    void renderTurnedStrips(
+        const IntRect& region, const IntRect& roi, float* out, size_t outStride, const RowsSink* sink) const;
 
     ImageNodePtr m_input;
     CGAffineTransform m_transform;

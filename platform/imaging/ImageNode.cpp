@@ -89,6 +89,15 @@ ScratchFloats::~ScratchFloats()
         std::vector<float>().swap(buffer);
 }
 
+void ImageNode::renderRows(const IntRect& region, const RowsSink& sink) const
+{
+    if (region.isEmpty())
+        return;
+    ScratchFloats buffer(size_t(region.area()) * 4);
+    render(region, buffer.data());
+    sink(0, region.height, buffer.data());
+}
+
 std::vector<float> renderRegion(const ImageNode& node, const IntRect& region)
 {
     std::vector<float> buffer(size_t(region.area()) * 4);

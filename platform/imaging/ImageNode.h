@@ -39,6 +39,11 @@ public:
     const IntRect& extent() const { return m_extent; }
     // Writes `region` as premultiplied linear RGBA floats, row 0 at region.y; transparent outside the extent.
     virtual void render(const IntRect& region, float* out) const = 0;
+    // Hands on `count` rendered rows from row `first` of a region (0 at region.y), 4 x region.width floats a row.
+    using RowsSink = std::function<void(int first, int count, const float* pixels)>;
+    // The rows of `region` as render writes them, a run at a time, each handed to `sink` before the next is made: a
+    // node that can keeps only a few rows in memory. By default the region is rendered whole and handed on at once.
+    virtual void renderRows(const IntRect& region, const RowsSink& sink) const;
     // Work done once per render before the tiles, such as a reduced-size blur the tiles sample.
     virtual void prepare() const { }
     // How far beyond a region a render reads its input, in pixels of the output, on each side: the margin every

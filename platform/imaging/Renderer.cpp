@@ -168,14 +168,13 @@ void renderTiles(const ImageNode& node, const IntRect& rect, uint8_t* bytes, siz
                     size_t(tile.width) * 4);
             return;
         }
-        thread_local std::vector<float> buffer;
-        buffer.resize(size_t(tile.area()) * 4);
-        node.render(tile, buffer.data());
-        for (int y = 0; y < tile.height; ++y) {
-            size_t outputRow = size_t(rect.maxY() - 1 - (tile.y + y));
-            kernels::packPremultipliedBGRA8(buffer.data() + size_t(y) * size_t(tile.width) * 4, tile.width,
-                bytes + outputRow * stride + size_t(tile.x - rect.x) * 4);
-        }
+        node.renderRows(tile, [&](int first, int count, const float* pixels) {
+            for (int y = 0; y < count; ++y) {
+                const size_t outputRow = size_t(rect.maxY() - 1 - (tile.y + first + y));
+                kernels::packPremultipliedBGRA8(pixels + size_t(y) * size_t(tile.width) * 4, tile.width,
+                    bytes + outputRow * stride + size_t(tile.x - rect.x) * 4);
+            }
+        });
     });
 }
 

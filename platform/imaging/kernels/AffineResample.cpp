@@ -28,7 +28,7 @@ inline __attribute__((always_inline)) void addInside(
     acc += (w1 * tx) * load(row + stride + 4);
 }
 
-inline void bilinearAdd(const float* src, int w, int h, float u, float v, float weight, Pixel& acc)
+inline void bilinearAdd(const float* src, int w, int h, int32_t rowMask, float u, float v, float weight, Pixel& acc)
 {
     float fx = u - 0.5f, fy = v - 0.5f;
     if (!(fx > -2.0f && fy > -2.0f && fx < float(w) + 1.0f && fy < float(h) + 1.0f))
@@ -37,7 +37,7 @@ inline void bilinearAdd(const float* src, int w, int h, float u, float v, float 
     float tx = fx - float(x0), ty = fy - float(y0);
     if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
         // Inside: all four neighbours, no checks.
-        addInside(src + (size_t(y0) * size_t(w) + size_t(x0)) * 4, size_t(w) * 4, tx, ty, weight, acc);
+        addInside(src + size_t(y0 & rowMask) * size_t(w) * 4 + size_t(x0) * 4, size_t(w) * 4, tx, ty, weight, acc);
         return;
     }
     for (int j = 0; j < 2; ++j) {
@@ -45,7 +45,7 @@ inline void bilinearAdd(const float* src, int w, int h, float u, float v, float 
         if (y < 0 || y >= h)
             continue;
         float wy = weight * (j ? ty : 1.0f - ty);
-        const float* row = src + size_t(y) * size_t(w) * 4;
+        const float* row = src + size_t(y & rowMask) * size_t(w) * 4;
         if (x0 >= 0 && x0 < w)
             acc += (wy * (1.0f - tx)) * load(row + 4 * x0);
         if (x0 + 1 >= 0 && x0 + 1 < w)
@@ -85,14 +85,15 @@ inline __attribute__((always_inline)) int oneTapInside(
         if (outside) {
             for (int k = 0; k < kBlock; ++k) {
                 Pixel acc = { 0, 0, 0, 0 };
-                bilinearAdd(src, w, h, u[k], v[k], weight, acc);
+                bilinearAdd(src, w, h, r.rowMask, u[k], v[k], weight, acc);
                 std::memcpy(out + 4 * size_t(i + k), &acc, sizeof acc);
             }
             continue;
         }
         for (int k = 0; k < kBlock; ++k) {
             Pixel acc = { 0, 0, 0, 0 };
-            addInside(src + size_t(cellY[k]) * stride + size_t(cellX[k]) * 4, stride, fracX[k], fracY[k], weight, acc);
+            addInside(src + size_t(cellY[k] & r.rowMask) * stride + size_t(cellX[k]) * 4, stride, fracX[k], fracY[k],
+                weight, acc);
             std::memcpy(out + 4 * size_t(i + k), &acc, sizeof acc);
         }
     }
@@ -114,13 +115,14 @@ QV_KERNEL_CLONES void affineResampleRow(const float* src, int w, int h, const Re
         float u = r.u0 + float(i) * r.dux, v = r.v0 + float(i) * r.dvx;
         Pixel acc = { 0, 0, 0, 0 };
         if (nx == 1 && ny == 1) {
-            bilinearAdd(src, w, h, u, v, 1.0f, acc);
+            bilinearAdd(src, w, h, r.rowMask, u, v, 1.0f, acc);
         } else {
             for (int b = 0; b < ny; ++b) {
                 float fy = (float(b) + 0.5f) / float(ny) - 0.5f;
                 for (int a = 0; a < nx; ++a) {
                     float fx = (float(a) + 0.5f) / float(nx) - 0.5f;
-                    bilinearAdd(src, w, h, u + fx * r.dux + fy * r.duy, v + fx * r.dvx + fy * r.dvy, weight, acc);
+                    bilinearAdd(
+                        src, w, h, r.rowMask, u + fx * r.dux + fy * r.duy, v + fx * r.dvx + fy * r.dvy, weight, acc);
                 }
             }
         }

@@ -186,9 +186,12 @@ void sampleBilinearClamped(const float* src, int w, int h, float u, float v, flo
 
 // One output row of an affine resample: output pixel i has its centre's preimage at (u0 + i dux, v0 + i dvx) in
 // source buffer coordinates; (dux, dvx) and (duy, dvy) are the preimages of one output pixel step along x and y.
+// Source row y is buffer row y & rowMask: a ring of a power of two rows holding the rows a few output rows read, with
+// a copy of its first row after its last, serves as well as a buffer of every row.
 struct ResampleRow {
     float u0 { 0 }, v0 { 0 }, dux { 1 }, dvx { 0 }, duy { 0 }, dvy { 1 };
     int tapsX { 1 }, tapsY { 1 };
+    int32_t rowMask { -1 };
 };
 void affineResampleRow(const float* src, int w, int h, const ResampleRow& row, int n, float* out);
 // out pixel i = sum_k weights[i * taps + k] * src pixel (first[i] + k): one axis of a separable resample.

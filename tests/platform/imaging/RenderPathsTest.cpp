@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/PrefaultedBytes.h"
+#include "platform/imaging/AffineNode.h"
 #include "platform/imaging/BlurNode.h"
 #include "platform/imaging/ImageNode.h"
+#include "platform/imaging/SourceNode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -161,6 +163,64 @@ TEST(RenderPaths, TurningABitmapReadsOnlyWhatItsSamplesNeed)
             EXPECT_TRUE(sameBytes(
                 render(bitmap->imageByApplyingTransform(turn)), render(staged->imageByApplyingTransform(turn))));
         }
+}
+
+// The bitmap as any other stage hands it on, so that a turn over it renders whole regions of it.
+class PassThroughNode final : public qv::ImageNode {
+public:
+    explicit PassThroughNode(qv::ImageNodePtr input)
+        : ImageNode(input->extent())
+        , m_input(std::move(input))
+    {
+    }
+    void render(const qv::IntRect& region, float* out) const override { m_input->render(region, out); }
+
+private:
+    qv::ImageNodePtr m_input;
+};
+
+TEST(RenderPaths, ATurnHandedOnInStripsSamplesWhereTheWholeRegionDoes)
+{
+    // A turn from a bitmap keeps only the source rows a few output rows read and hands those rows on; each strip's
+    // sample positions come from the region as a whole, so the floats are those of the region rendered whole from
+    // every source row, near and across the bitmap's edges, at angles whose rows read many source rows.
+    auto input = makeImage(300, 200, [](int x, int y) {
+        return RGBA { (x * 37 + y) % 256, (x * 5 + y * 53) % 256, (x ^ y) % 256,
+            x % 41 == 3 ? 0 : (y % 23 == 5 ? 90 : 255) };
+    });
+    auto bitmap = qv::SourceNode::make(input);
+    auto whole = std::make_shared<PassThroughNode>(bitmap);
+    const qv::IntRect regions[] = { { 0, 0, 256, 128 }, { -40, -30, 256, 128 }, { 100, 150, 256, 128 },
+        { 37, 11, 1, 1 }, { 5, 60, 300, 3 }, { 120, 40, 7, 90 } };
+    for (double degrees : { 10.0, -33.0, 45.0, 100.0, 171.0, 0.25 }) {
+        const auto turn = CGAffineTransformMakeRotation(degrees * M_PI / 180);
+        auto strips = qv::AffineNode::make(bitmap, turn);
+        auto reference = qv::AffineNode::make(whole, turn);
+        ASSERT_TRUE(strips && reference);
+        for (const auto& r : regions) {
+            SCOPED_TRACE(testing::Message()
+                << degrees << " degrees, region " << r.x << "," << r.y << " " << r.width << "x" << r.height);
+            const qv::IntRect region { strips->extent().x + r.x, strips->extent().y + r.y, r.width, r.height };
+            std::vector<float> expected = qv::renderRegion(*reference, region);
+            std::vector<float> handed(expected.size(), -1.0f);
+            int next = 0, runs = 0;
+            strips->renderRows(region, [&](int first, int count, const float* pixels) {
+                EXPECT_EQ(first, next);
+                ASSERT_LE(first + count, region.height);
+                std::memcpy(handed.data() + size_t(first) * size_t(region.width) * 4, pixels,
+                    size_t(count) * size_t(region.width) * 4 * sizeof(float));
+                next = first + count;
+                ++runs;
+            });
+            EXPECT_EQ(next, region.height);
+            if (region.height > 8) {
+                EXPECT_GT(runs, 1);
+            }
+            EXPECT_EQ(std::memcmp(handed.data(), expected.data(), expected.size() * sizeof(float)), 0);
+            // A render of the region alone, as a stage above the turn asks for it, takes the same strips.
+            EXPECT_EQ(qv::renderRegion(*strips, region), expected);
+        }
+    }
 }
 
 TEST(RenderPaths, LargeOutputsAreWholeAndClearOutsideTheImage)
