@@ -163,7 +163,7 @@ void AffineNode::renderPart(const IntRect& region, float* out, size_t outStride)
 
 namespace {
 
-// Output rows resampled at a time: the source rows kept are those this many rows read.
+// Output rows whose source rows are decoded at a time: the source rows kept are those this many rows read.
 constexpr int kStripRows = 8;
 
 // A turned region's preimage is a parallelogram filling about two thirds of its bounding box; from a bitmap the rest
@@ -267,9 +267,10 @@ void AffineNode::renderTurnedStrips(
     row.rowMask = slots - 1;
     const size_t stride = size_t(roi.width) * 4;
     ScratchFloats ring(size_t(slots + 1) * stride);
-    std::optional<ScratchFloats> strip;
+    // Handed on a row at a time, a row is packed while it is still in the nearest cache.
+    std::optional<ScratchFloats> handed;
     if (sink)
-        strip.emplace(size_t(kStripRows) * size_t(region.width) * 4);
+        handed.emplace(size_t(region.width) * 4);
     const TurnedOutline outline(region, roi, m);
     int held = 0, heldEnd = 0;
     for (int s = 0; s < strips; ++s) {
@@ -287,17 +288,14 @@ void AffineNode::renderTurnedStrips(
             held = low;
             heldEnd = high;
         }
-        const int first = s * kStripRows, count = std::min(kStripRows, region.height - first);
-        float* target = sink ? strip->data() : out + size_t(first) * outStride;
-        const size_t targetStride = sink ? size_t(region.width) * 4 : outStride;
-        for (int j = 0; j < count; ++j) {
-            row.u0 = starts[size_t(first + j)].u;
-            row.v0 = starts[size_t(first + j)].v;
-            kernels::affineResampleRow(
-                ring.data(), roi.width, roi.height, row, region.width, target + size_t(j) * targetStride);
+        for (int j = s * kStripRows; j < std::min(region.height, (s + 1) * kStripRows); ++j) {
+            row.u0 = starts[size_t(j)].u;
+            row.v0 = starts[size_t(j)].v;
+            float* target = sink ? handed->data() : out + size_t(j) * outStride;
+            kernels::affineResampleRow(ring.data(), roi.width, roi.height, row, region.width, target);
+            if (sink)
+                (*sink)(j, 1, handed->data());
         }
-        if (sink)
-            (*sink)(first, count, strip->data());
     }
 }
 

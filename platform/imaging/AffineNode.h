@@ -13,7 +13,7 @@ public:
     static ImageNodePtr make(ImageNodePtr input, const CGAffineTransform& transform);
 
     void render(const IntRect& region, float* out) const override;
-    // A turn straight from a bitmap hands on a few rows at a time, keeping only the source rows they read.
+    // A turn straight from a bitmap hands on a row at a time, keeping only the source rows a few rows read.
     void renderRows(const IntRect& region, const RowsSink& sink) const override;
     void prepare() const override { m_input->prepare(); }
 
@@ -27,8 +27,8 @@ private:
     IntRect sourceRegion(const IntRect& region) const;
     // One-tap samples straight from a bitmap input, which need not be decoded whole.
     bool turnsBitmap() const;
-    // Resamples `region` from the bitmap input a strip of rows at a time, into `out` or, given a sink, into a strip
-    // buffer handed to it, keeping only the source rows of `roi` that the strip reads.
+    // Resamples `region` from the bitmap input a strip of rows at a time, keeping only the source rows of `roi` that
+    // the strip reads; into `out` or, given a sink, a row at a time into a buffer handed to it.
     void renderTurnedStrips(
         const IntRect& region, const IntRect& roi, float* out, size_t outStride, const RowsSink* sink) const;
 

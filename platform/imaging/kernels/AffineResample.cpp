@@ -16,16 +16,28 @@ inline Pixel load(const float* p)
     return v;
 }
 
-// The four neighbours of a sample inside the buffer; `row` points at the upper left one. Both ways of sampling share
-// these operations, so that they round alike where the compiler fuses multiplies and adds.
+// The weights of a sample's four neighbours, and their sum into acc; `row` points at the upper left one. Both ways of
+// sampling share these operations, so that they round alike where the compiler fuses multiplies and adds.
+struct NeighbourWeights {
+    float upperLeft, upperRight, lowerLeft, lowerRight;
+};
+inline __attribute__((always_inline)) NeighbourWeights neighbourWeights(float tx, float ty, float weight)
+{
+    const float w0 = weight * (1.0f - ty), w1 = weight * ty;
+    return { w0 * (1.0f - tx), w0 * tx, w1 * (1.0f - tx), w1 * tx };
+}
+inline __attribute__((always_inline)) void addNeighbours(
+    const float* row, size_t stride, const NeighbourWeights& n, Pixel& acc)
+{
+    acc += n.upperLeft * load(row);
+    acc += n.upperRight * load(row + 4);
+    acc += n.lowerLeft * load(row + stride);
+    acc += n.lowerRight * load(row + stride + 4);
+}
 inline __attribute__((always_inline)) void addInside(
     const float* row, size_t stride, float tx, float ty, float weight, Pixel& acc)
 {
-    float w0 = weight * (1.0f - ty), w1 = weight * ty;
-    acc += (w0 * (1.0f - tx)) * load(row);
-    acc += (w0 * tx) * load(row + 4);
-    acc += (w1 * (1.0f - tx)) * load(row + stride);
-    acc += (w1 * tx) * load(row + stride + 4);
+    addNeighbours(row, stride, neighbourWeights(tx, ty, weight), acc);
 }
 
 inline void bilinearAdd(const float* src, int w, int h, int32_t rowMask, float u, float v, float weight, Pixel& acc)
@@ -53,8 +65,8 @@ inline void bilinearAdd(const float* src, int w, int h, int32_t rowMask, float u
     }
 }
 
-// One-tap samples of a row in blocks whose four neighbours all lie inside: positions, cells and fractions in a
-// vector pass over the block, then per pixel only its weights and four loads, as bilinearAdd does them. Returns where
+// One-tap samples of a row in blocks whose four neighbours all lie inside: positions, cells and weights in a vector
+// pass over the block, then per pixel only its four loads and sums, as bilinearAdd does them. Returns where
 // the blocks stopped; the caller samples the rest (and any block with a pixel near or beyond the edges) one by one.
 inline __attribute__((always_inline)) int oneTapInside(
     const float* src, int w, int h, const ResampleRow& r, int n, float weight, float* out)
@@ -67,7 +79,7 @@ inline __attribute__((always_inline)) int oneTapInside(
     for (; i + kBlock <= n; i += kBlock) {
         float u[kBlock], v[kBlock];
         int32_t cellX[kBlock], cellY[kBlock];
-        float fracX[kBlock], fracY[kBlock];
+        NeighbourWeights weights[kBlock];
         int outside = 0;
         for (int k = 0; k < kBlock; ++k) {
             u[k] = r.u0 + float(i + k) * r.dux;
@@ -79,8 +91,7 @@ inline __attribute__((always_inline)) int oneTapInside(
             const float cx = fx > 0.0f ? fx : 0.0f, cy = fy > 0.0f ? fy : 0.0f;
             cellX[k] = int32_t(cx < lastX ? cx : lastX);
             cellY[k] = int32_t(cy < lastY ? cy : lastY);
-            fracX[k] = fx - float(cellX[k]);
-            fracY[k] = fy - float(cellY[k]);
+            weights[k] = neighbourWeights(fx - float(cellX[k]), fy - float(cellY[k]), weight);
         }
         if (outside) {
             for (int k = 0; k < kBlock; ++k) {
@@ -92,8 +103,7 @@ inline __attribute__((always_inline)) int oneTapInside(
         }
         for (int k = 0; k < kBlock; ++k) {
             Pixel acc = { 0, 0, 0, 0 };
-            addInside(src + size_t(cellY[k] & r.rowMask) * stride + size_t(cellX[k]) * 4, stride, fracX[k], fracY[k],
-                weight, acc);
+            addNeighbours(src + size_t(cellY[k] & r.rowMask) * stride + size_t(cellX[k]) * 4, stride, weights[k], acc);
             std::memcpy(out + 4 * size_t(i + k), &acc, sizeof acc);
         }
     }

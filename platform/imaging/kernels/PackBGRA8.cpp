@@ -9,6 +9,17 @@ namespace qv::kernels {
 namespace {
 constexpr int kBlock = 64;
 static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian words");
+
+// Pixels whose alpha rounds to 255: their four bytes go out as one little-endian word.
+inline __attribute__((always_inline)) void storeOpaque(
+    const int32_t* index, int m, const uint8_t* table, uint8_t* __restrict d)
+{
+    for (int i = 0; i < m; ++i) {
+        const uint32_t word = uint32_t(table[index[4 * i + 2]]) | uint32_t(table[index[4 * i + 1]]) << 8
+            | uint32_t(table[index[4 * i]]) << 16 | 0xFF000000u;
+        std::memcpy(d + 4 * i, &word, sizeof word);
+    }
+}
 } // namespace
 
 QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n, uint8_t* __restrict dst)
@@ -21,6 +32,17 @@ QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n,
         const int m = std::min(kBlock, n - base);
         const float* s = src + 4 * size_t(base);
         uint8_t* d = dst + 4 * size_t(base);
+        // Most of a picture's blocks are fully covered, every alpha at least 1: divisors of 1 and an alpha of 255, so
+        // only the colour's indices and lookups remain.
+        int covered = 0;
+        for (int i = 0; i < m; ++i)
+            covered += s[4 * i + 3] >= 1.0f ? 1 : 0;
+        if (covered == m) {
+            for (int i = 0; i < 4 * m; ++i)
+                index[i] = encodeIndex(s[i]);
+            storeOpaque(index, m, table, d);
+            continue;
+        }
         // Every pixel as packPixel stores it, but with the arithmetic in vector passes and only the table lookups
         // one by one. A clear pixel's alpha is 0, which clears its colour too; one whose alpha is at least 1 keeps
         // its colour unscaled.
@@ -47,12 +69,7 @@ QV_KERNEL_CLONES void packPremultipliedBGRA8(const float* __restrict src, int n,
             for (int c = 0; c < 4; ++c)
                 index[4 * i + c] = encodeIndex(s[4 * i + c] * inverse[i]);
         if (full == m) {
-            // A pixel's four bytes go out as one little-endian word.
-            for (int i = 0; i < m; ++i) {
-                const uint32_t word = uint32_t(table[index[4 * i + 2]]) | uint32_t(table[index[4 * i + 1]]) << 8
-                    | uint32_t(table[index[4 * i]]) << 16 | 0xFF000000u;
-                std::memcpy(d + 4 * i, &word, sizeof word);
-            }
+            storeOpaque(index, m, table, d);
             continue;
         }
         // Premultiplied in the encoded domain, as 8-bit bitmaps store it.

@@ -173,7 +173,7 @@ TEST(PackBGRA8, EveryBlockStoresEachPixelAsItsOwnAlphaSays)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // Alphas around the ones that take shortcuts: clear, rounding to 255 below one, one and above.
     const std::vector<float> alphas { 0.0f, -0.0f, nan, -0.5f, 1e-9f, 0.002f, 0.5f, 254.4f / 255, 254.5f / 255,
-        0.99999994f, 1.0f, 1.0000001f, 2.0f };
+        0.99999994f, 1.0f, 1.0000001f, 2.0f, std::numeric_limits<float>::infinity() };
     const auto colours = pattern(4 * 64, 7);
     for (float alpha : alphas) {
         SCOPED_TRACE(testing::Message() << "alpha " << alpha);
