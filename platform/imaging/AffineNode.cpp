@@ -4,6 +4,7 @@
 #include "platform/imaging/kernels/Kernels.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -224,6 +225,43 @@ struct TurnedOutline {
     }
 };
 
+// Which pixels of a row sample the bitmap at all: a sample whose neighbours all lie a pixel or more outside it is
+// clear. Found with a pixel more on every side than the samples need, for the rounding of their positions.
+struct BitmapReach {
+    double left, right, bottom, top, dux, dvx;
+
+    BitmapReach(const IntRect& extent, const IntRect& roi, float stepX, float stepY)
+        : left(extent.x - roi.x - 2.5)
+        , right(extent.maxX() - roi.x + 2.5)
+        , bottom(extent.y - roi.y - 2.5)
+        , top(extent.maxY() - roi.y + 2.5)
+        , dux(stepX)
+        , dvx(stepY)
+    {
+    }
+
+    // The pixels from..to of a row of n whose samples start at (u0, v0) and step by (dux, dvx).
+    std::pair<int, int> ofRow(float u0, float v0, int n) const
+    {
+        double from = 0, to = n;
+        for (const auto [start, step, low, high] :
+            { std::array<double, 4> { u0, dux, left, right }, std::array<double, 4> { v0, dvx, bottom, top } }) {
+            if (std::fabs(step) < 1e-9) {
+                if (!(start > low && start < high))
+                    return { 0, 0 };
+                continue;
+            }
+            const double a = (low - start) / step, b = (high - start) / step;
+            from = std::max(from, std::min(a, b));
+            to = std::min(to, std::max(a, b));
+        }
+        if (!(from < to))
+            return { 0, 0 };
+        const int first = int(std::floor(from)), last = int(std::ceil(to)) + 1;
+        return { std::clamp(first, 0, n), std::clamp(last, std::clamp(first, 0, n), n) };
+    }
+};
+
 } // namespace
 
 void AffineNode::renderTurnedStrips(
@@ -272,6 +310,7 @@ void AffineNode::renderTurnedStrips(
     if (sink)
         handed.emplace(size_t(region.width) * 4);
     const TurnedOutline outline(region, roi, m);
+    const BitmapReach reach(bitmap.extent(), roi, row.dux, row.dvx);
     int held = 0, heldEnd = 0;
     for (int s = 0; s < strips; ++s) {
         const auto [low, high] = reads[size_t(s)];
@@ -292,7 +331,12 @@ void AffineNode::renderTurnedStrips(
             row.u0 = starts[size_t(j)].u;
             row.v0 = starts[size_t(j)].v;
             float* target = sink ? handed->data() : out + size_t(j) * outStride;
-            kernels::affineResampleRow(ring.data(), roi.width, roi.height, row, region.width, target);
+            // Beyond the pixels whose samples can reach the bitmap the row is clear, as those samples would be.
+            const auto [from, to] = reach.ofRow(row.u0, row.v0, region.width);
+            std::memset(target, 0, size_t(from) * 4 * sizeof(float));
+            std::memset(target + size_t(to) * 4, 0, size_t(region.width - to) * 4 * sizeof(float));
+            row.first = from;
+            kernels::affineResampleRow(ring.data(), roi.width, roi.height, row, to, target);
             if (sink)
                 (*sink)(j, 1, handed->data());
         }

@@ -1,5 +1,6 @@
 #include "platform/imaging/kernels/Kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -75,7 +76,7 @@ inline __attribute__((always_inline)) int oneTapInside(
     // fx >= 0 and fx < w - 1 say the same as floor(fx) >= 0 and floor(fx) + 1 < w, and fail for NaN.
     const float lastX = float(w - 1), lastY = float(h - 1);
     const size_t stride = size_t(w) * 4;
-    int i = 0;
+    int i = std::max(r.first, 0);
     for (; i + kBlock <= n; i += kBlock) {
         float u[kBlock], v[kBlock];
         int32_t cellX[kBlock], cellY[kBlock];
@@ -118,7 +119,7 @@ QV_KERNEL_CLONES void affineResampleRow(const float* src, int w, int h, const Re
     // average a downscale needs; upscales and rotations use one tap.
     const int nx = r.tapsX, ny = r.tapsY;
     const float weight = 1.0f / float(nx * ny);
-    int i = 0;
+    int i = std::max(r.first, 0);
     if (nx == 1 && ny == 1)
         i = oneTapInside(src, w, h, r, n, weight, out);
     for (; i < n; ++i) {

@@ -192,6 +192,8 @@ struct ResampleRow {
     float u0 { 0 }, v0 { 0 }, dux { 1 }, dvx { 0 }, duy { 0 }, dvy { 1 };
     int tapsX { 1 }, tapsY { 1 };
     int32_t rowMask { -1 };
+    // Pixels before this one are left as they are.
+    int first { 0 };
 };
 void affineResampleRow(const float* src, int w, int h, const ResampleRow& row, int n, float* out);
 // out pixel i = sum_k weights[i * taps + k] * src pixel (first[i] + k): one axis of a separable resample.
