@@ -239,10 +239,10 @@ void EditorSession::ensureFreshEditor(Photo photo)
 
 void EditorSession::closeEditor()
 {
-    auto editor = this->editor();
-    if (!editor)
+    // Not held across the settles: the editor goes when it is dismissed, as in the app.
+    if (auto editor = this->editor(); !editor)
         return;
-    if (editor->currentTool())
+    else if (editor->currentTool())
         tapAndSettle("Back");
     settle();
     if (!tapAndSettle("Cancel"))
@@ -435,6 +435,7 @@ bool EditorSession::runWholeSession()
     ok = ok && s.tapAndSettle("Done") && s.newestAssetId() != before;
     step("Done");
     shutdown();
+    step("closed");
     return ok;
 }
 

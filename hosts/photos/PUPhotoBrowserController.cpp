@@ -1,6 +1,7 @@
 #include "hosts/photos/PUPhotoBrowserController.h"
 
 #include "hosts/photos/PLManagedAsset.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/runtime/ObjCMessage.h"
@@ -11,6 +12,8 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +181,22 @@ void PUPhotoBrowserController::viewWillAppear(bool animated)
 void PUPhotoBrowserController::viewDidAppear(bool animated)
 {
     UIViewController::viewDidAppear(animated);
+    // On the next turn of the main loop, when the controller that covered the browser and the pictures it holds are
+    // gone.
+    dispatch_async(dispatch_get_main_queue(), [weakSelf = weak_from_this()] {
+        if (auto strong = std::static_pointer_cast<PUPhotoBrowserController>(weakSelf.lock()))
+            strong->loadFullPhotosWhenUncovered();
+    });
+}
+
+void PUPhotoBrowserController::loadFullPhotosWhenUncovered()
+{
+    // Not when something has begun to cover the browser again meanwhile.
+    if (!isAppeared())
+        return;
+    // What the covering controller freed goes back to the system before the photos are read again: the allocator
+    // keeps freed blocks of a few megabytes (an editor's tiles and bands) for reuse, and they would add to the peak.
+    malloc_trim(0);
     loadVisibleImages();
 }
 

@@ -57,6 +57,8 @@ private:
     // Decodes the photos of the pages near the one on screen (screen copies too, unless told not to) and lets go of
     // the others'.
     void loadVisibleImages(bool replaceScreenCopies = true);
+    // The full photos in place of the screen copies while the browser is on screen.
+    void loadFullPhotosWhenUncovered();
     void sendUpdateBarItems(bool animated);
 
     std::vector<qv::PhotoAsset> m_assets;
