@@ -1,7 +1,6 @@
 #include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/PixelRows.h"
-#include "platform/graphics/PrefaultedBytes.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -201,16 +200,13 @@ void cmykToBGRX(std::vector<uint8_t>& pixels, bool inverted)
 struct RowSink {
     std::vector<uint8_t>* pixels;
     size_t stride;
-    size_t written { 0 };
 };
 
 unsigned char* nextRow(void* context)
 {
     auto* sink = static_cast<RowSink*>(context);
-    const size_t offset = sink->written;
-    if (sink->pixels->size() < offset + sink->stride)
-        sink->pixels->resize(offset + sink->stride);
-    sink->written += sink->stride;
+    size_t offset = sink->pixels->size();
+    sink->pixels->resize(offset + sink->stride);
     return sink->pixels->data() + offset;
 }
 
@@ -260,16 +256,14 @@ std::optional<DecodedImage> decodeUnguarded(std::span<const uint8_t> data)
     int orientation = exifOrientation(cinfo);
     // libjpeg turns YCCK into CMYK but neither into RGB: that conversion is ours.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    // A buffer kept from a picture let go of holds the rows where one serves (its pages are in memory anyway);
-    // otherwise reserve only: rows are committed as they decode, so a lying header costs address space, not memory.
-    std::vector<uint8_t> pixels = takeKeptBytes(w * h * 4);
-    if (pixels.empty())
-        pixels.reserve(w * h * 4);
+    std::vector<uint8_t> pixels;
+    // Reserve only: rows are committed as they decode, so a lying header costs address space, not memory.
+    pixels.reserve(w * h * 4);
     RowSink sink { &pixels, w * 4 };
     // BGRX with its skipped byte 255 (libjpeg-turbo writes it so) is premultiplied BGRA as it stands: drawing and the
     // editor take the decoded bytes without converting them again.
     if (!jpegDecompress(&cinfo, &decompressor.error(), cmyk ? JCS_CMYK : JCS_EXT_BGRX, nextRow, &sink)
-        || sink.written != w * h * 4)
+        || pixels.size() != w * h * 4)
         return std::nullopt;
     if (cmyk)
         cmykToBGRX(pixels, cinfo.saw_Adobe_marker);

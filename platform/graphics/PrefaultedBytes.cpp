@@ -88,10 +88,17 @@ void clearInParallel(std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> prefaultedBytes(size_t size, bool cleared)
 {
-    if (std::vector<uint8_t> kept = takeKeptBytes(size); !kept.empty()) {
-        if (cleared)
-            clearInParallel(kept);
-        return kept;
+    if (size >= kPrefaultBytes && recycling) {
+        std::vector<uint8_t> kept = takeRecycled(size);
+        // A picture of another size: the kept ones would only add to the peak.
+        if (kept.size() != size)
+            releaseRecycledBytes();
+        latestSize = size;
+        if (kept.size() == size) {
+            if (cleared)
+                clearInParallel(kept);
+            return kept;
+        }
     }
     std::vector<uint8_t> bytes;
     if (size >= kPrefaultBytes) {
@@ -118,20 +125,6 @@ std::vector<uint8_t> prefaultedBytes(size_t size, bool cleared)
 }
 
 } // namespace
-
-std::vector<uint8_t> takeKeptBytes(size_t size)
-{
-    if (size < kPrefaultBytes || !recycling)
-        return {};
-    std::vector<uint8_t> kept = takeRecycled(size);
-    // A picture of another size: the kept ones would only add to the peak.
-    if (kept.size() != size)
-        releaseRecycledBytes();
-    latestSize = size;
-    if (kept.size() != size)
-        return {};
-    return kept;
-}
 
 std::vector<uint8_t> prefaultedZeroBytes(size_t size) { return prefaultedBytes(size, true); }
 

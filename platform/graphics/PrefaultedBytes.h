@@ -15,10 +15,6 @@ std::vector<uint8_t> prefaultedZeroBytes(size_t size);
 // As prefaultedZeroBytes for a caller that writes every byte itself: a kept buffer comes back as it was left, without
 // the clearing pass.
 std::vector<uint8_t> prefaultedBytesToOverwrite(size_t size);
-// For a caller that writes every byte and would otherwise grow its own buffer (a decoder): a kept buffer that serves
-// `size` bytes, sized to them and holding what it held, or an empty vector, when the kept ones that could not serve
-// them are freed, as when such a picture is asked for above.
-std::vector<uint8_t> takeKeptBytes(size_t size);
 // A full-size buffer no longer used: the most recent few are kept for prefaultedZeroBytes (each edit makes a picture
 // the size of the one it replaces), the rest freed, as is one that could not serve the latest size asked for.
 void recycleBytes(std::vector<uint8_t>&& bytes);

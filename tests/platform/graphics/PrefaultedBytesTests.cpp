@@ -1,7 +1,5 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGDataProvider.h"
-#include "platform/graphics/CGImage.h"
-#include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/PrefaultedBytes.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/internal/CairoContext.h"
@@ -10,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -115,40 +112,6 @@ TEST_F(PrefaultedBytes, APictureTheLatestSizeCannotUseIsNotKept)
         // The latest picture itself always serves its own size.
         qv::recycleBytes(std::move(latest));
         EXPECT_GE(qv::recycledBytesKept(), c.latest);
-    }
-}
-
-// A decoded photo takes a kept buffer that serves its size, whatever that held, and its pixels are those of a decode
-// into fresh memory; a kept buffer that cannot serve it is freed rather than held beside it.
-TEST_F(PrefaultedBytes, ADecodedPhotoTakesAKeptBufferThatServesIt)
-{
-    const size_t w = 2048, h = 1536;
-    std::vector<uint8_t> source(w * h * 4);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = (i % 4 == 3) ? 255 : uint8_t((i * 7) / 4096);
-    auto image = CGImage::createOpaqueBGRX(w, h, std::move(source));
-    ASSERT_TRUE(image);
-    const auto jpeg = qv::encodeJPEG(*image, 90);
-    ASSERT_TRUE(jpeg);
-    const auto fresh = qv::decodeJPEG(*jpeg);
-    ASSERT_TRUE(fresh);
-
-    struct Case {
-        size_t kept;
-        bool taken;
-    };
-    for (const Case& c : { Case { w * h * 4, true }, Case { w * h * 6, true }, Case { w * h * 9, false } }) {
-        SCOPED_TRACE(c.kept);
-        qv::releaseRecycledBytes();
-        auto bytes = qv::prefaultedZeroBytes(c.kept);
-        std::fill(bytes.begin(), bytes.end(), uint8_t(0xA5));
-        const uint8_t* storage = bytes.data();
-        qv::recycleBytes(std::move(bytes));
-        const auto decoded = qv::decodeJPEG(*jpeg);
-        ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded->image->data() == storage, c.taken);
-        EXPECT_EQ(qv::recycledBytesKept(), 0U);
-        EXPECT_EQ(std::memcmp(decoded->image->data(), fresh->image->data(), w * h * 4), 0);
     }
 }
 
