@@ -239,10 +239,10 @@ void EditorSession::ensureFreshEditor(Photo photo)
 
 void EditorSession::closeEditor()
 {
-    // Not held across the settles: the editor goes when it is dismissed, as in the app.
-    if (auto editor = this->editor(); !editor)
+    // Only looked at, never held across the settles: the editor goes when it is dismissed, as in the app.
+    if (!editor())
         return;
-    else if (editor->currentTool())
+    if (editor()->currentTool())
         tapAndSettle("Back");
     settle();
     if (!tapAndSettle("Cancel"))

@@ -13,8 +13,6 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -51,10 +49,7 @@ std::shared_ptr<UIImage> screenCopy(const std::shared_ptr<UIImage>& photo, CGSiz
         return photo;
     const double screenPixelsPerPoint
         = std::min(page.width / points.width, page.height / points.height) * UIScreen::mainScreen()->scale();
-    const double ratio = photo->scale() / screenPixelsPerPoint;
-    unsigned factor = 1;
-    while (factor < 64 && ratio >= 2.0 * factor)
-        factor *= 2;
+    const unsigned factor = CGImage::reductionFactor(photo->scale() / screenPixelsPerPoint);
     if (factor < 2)
         return photo;
     auto reduced = photo->CGImage()->reducedBGRA(factor);
@@ -192,12 +187,8 @@ void PUPhotoBrowserController::viewDidAppear(bool animated)
 void PUPhotoBrowserController::loadFullPhotosWhenUncovered()
 {
     // Not when something has begun to cover the browser again meanwhile.
-    if (!isAppeared())
-        return;
-    // What the covering controller freed goes back to the system before the photos are read again: the allocator
-    // keeps freed blocks of a few megabytes (an editor's tiles and bands) for reuse, and they would add to the peak.
-    malloc_trim(0);
-    loadVisibleImages();
+    if (isAppeared())
+        loadVisibleImages();
 }
 
 void PUPhotoBrowserController::viewDidDisappear(bool animated)

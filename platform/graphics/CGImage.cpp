@@ -222,6 +222,14 @@ std::shared_ptr<const std::vector<uint8_t>> CGImage::premultipliedBGRA() const
     return m_bgra;
 }
 
+unsigned CGImage::reductionFactor(double ratio)
+{
+    unsigned factor = 1;
+    while (factor < 64 && ratio >= 2.0 * factor)
+        factor *= 2;
+    return factor;
+}
+
 std::shared_ptr<const CGImage::Reduced> CGImage::reducedBGRA(unsigned factor) const
 {
     if (isMask() || factor < 2)

@@ -141,6 +141,10 @@ public:
         unsigned factor { 1 };
     };
     std::shared_ptr<const Reduced> reducedBGRA(unsigned factor) const;
+    // The factor to reduce a picture by before it is painted at `ratio` of its pixels to a device pixel: the largest
+    // power of two up to 64 that still leaves a pixel of it for every device pixel (what remains to shrink is then
+    // less than half), or 1 when it is drawn at half its size or larger.
+    static unsigned reductionFactor(double ratio);
 
     // Coverage when used as a mask, one byte per pixel, rows `coverageStride()` apart (cairo's A8): an image mask
     // gives 255 where it lets through; a grey image its grey value (white shows); any other image its alpha.

@@ -59,12 +59,7 @@ ChannelTables channelTables(const PixelNode* stages)
 // True when every pixel of the span is opaque, so the tables apply.
 bool opaqueSpan(const uint8_t* src, kernels::Layout8 layout, int n)
 {
-    if (layout == kernels::Layout8::BGRX || layout == kernels::Layout8::Grey)
-        return true;
-    unsigned all = 255;
-    for (int i = 0; i < n; ++i)
-        all &= src[4 * i + 3];
-    return all == 255;
+    return layout == kernels::Layout8::BGRX || layout == kernels::Layout8::Grey || kernels::opaque8(src, n);
 }
 
 void tableSpan(const uint8_t* src, kernels::Layout8 layout, int n, const ChannelTables& t, uint8_t* dst)

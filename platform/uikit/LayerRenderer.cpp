@@ -155,11 +155,7 @@ unsigned reductionFactor(cairo_t* cr, const CGImage& image, CGRect dest)
     const double across = std::hypot(wx, wy), down = std::hypot(hx, hy);
     if (!(across > 0) || !(down > 0))
         return 1;
-    const double ratio = std::min(double(image.width()) / across, double(image.height()) / down);
-    unsigned factor = 1;
-    while (factor < 64 && ratio >= 2.0 * factor)
-        factor *= 2;
-    return factor;
+    return CGImage::reductionFactor(std::min(double(image.width()) / across, double(image.height()) / down));
 }
 
 // Paints a picture much larger than its place on screen from its reduced copy, made once per picture; false when

@@ -1,5 +1,7 @@
 #include "platform/imaging/kernels/Kernels.h"
 
+#include "platform/imaging/ConvolutionSums.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -124,10 +126,7 @@ QV_KERNEL_CLONES void convolveColumnRows(const float* src, size_t stride, int ro
 #ifdef QV_NO_TARGET_CLONES
     constexpr bool wide = false;
 #else
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
+    static const bool wide = convolution::supports(convolution::VectorPath::AVX2);
 #endif
     const int blocked = wide ? count - count % kBlock : 0;
     int y = 0;
@@ -179,17 +178,6 @@ QV_KERNEL_CLONES void accumulateBox(
             std::memcpy(dst + 4 * size_t(x), &sum, sizeof sum);
         }
     }
-}
-
-QV_KERNEL_CLONES bool opaque8(const uint8_t* __restrict src, int n)
-{
-    uint32_t all = 0xffffffffu;
-    for (int i = 0; i < n; ++i) {
-        uint32_t word;
-        std::memcpy(&word, src + 4 * size_t(i), sizeof word);
-        all &= word;
-    }
-    return (all >> 24) == 0xffu;
 }
 
 QV_KERNEL_CLONES void accumulateBoxOpaque8(

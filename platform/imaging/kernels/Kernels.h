@@ -117,6 +117,8 @@ inline void premultiply(float* px)
 enum class Layout8 { PremultipliedBGRA, StraightBGRA, BGRX, Grey };
 // Reads n pixels of an 8-bit sRGB row into linear premultiplied floats.
 void unpack8(const uint8_t* src, Layout8 layout, int n, float* dst);
+// True when every one of the n BGRA pixels has alpha 255.
+bool opaque8(const uint8_t* src, int n);
 // Writes n linear premultiplied float pixels as 8-bit sRGB, premultiplied BGRA (little-endian ARGB32), clamped.
 void packPremultipliedBGRA8(const float* src, int n, uint8_t* dst);
 
@@ -170,8 +172,6 @@ void convolveColumnRows(
 // Adds the sums of `factor` pixels across, of each of `rows` source rows, to the dstWidth pixels of dst: the box
 // down-sample, fed a few rows at a time.
 void accumulateBox(const float* src, int srcStride, int rows, float* dst, int dstWidth, int factor);
-// True when every one of the n BGRA pixels has alpha 255.
-bool opaque8(const uint8_t* src, int n);
 // accumulateBox over one row of opaque 8-bit BGRA or BGRX pixels as unpack8 decodes them, without the floats.
 void accumulateBoxOpaque8(const uint8_t* src, int dstWidth, int factor, float* dst);
 // One row of a clamped bilinear upsample: pixel i blends columns[2i], columns[2i+1] by fractions[i] across and the

@@ -1,6 +1,8 @@
 #include "platform/imaging/kernels/Kernels.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace qv::kernels {
 
@@ -46,6 +48,17 @@ void unpackPixel(const uint8_t* p, bool premultiplied, const float* lin, float* 
 
 } // namespace
 
+QV_KERNEL_CLONES bool opaque8(const uint8_t* __restrict src, int n)
+{
+    uint32_t all = 0xffffffffu;
+    for (int i = 0; i < n; ++i) {
+        uint32_t word;
+        std::memcpy(&word, src + 4 * size_t(i), sizeof word);
+        all &= word;
+    }
+    return (all >> 24) == 0xffu;
+}
+
 QV_KERNEL_CLONES void unpack8(const uint8_t* __restrict src, Layout8 layout, int n, float* __restrict dst)
 {
     const float* lin = srgb8ToLinearTable();
@@ -73,10 +86,7 @@ QV_KERNEL_CLONES void unpack8(const uint8_t* __restrict src, Layout8 layout, int
         const uint8_t* p = src + 4 * size_t(base);
         float* q = dst + 4 * size_t(base);
         // Opaque runs, the common case, read as plain lookups without a branch per pixel.
-        unsigned all = 255;
-        for (int i = 0; i < m; ++i)
-            all &= p[4 * i + 3];
-        if (all == 255) {
+        if (opaque8(p, m)) {
             unpackOpaque(p, m, lin, q);
             continue;
         }
