@@ -1,6 +1,7 @@
 #include "platform/uikit/UIViewController.h"
 
 #include "platform/foundation/DeviceSettings.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/PlatformContext.h"
 #include "platform/uikit/InterfaceRotation.h"
@@ -11,6 +12,8 @@
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/WindowOverlayView.h"
+
+#include <malloc.h>
 
 namespace {
 
@@ -364,12 +367,19 @@ void UIViewController::dismissPresented(bool animated, const Completion& complet
         else
             qv::WindowOverlayView::insertBelowOverlays(*window, m_view);
     }
+    const bool wasCovered = m_presenterViewRemoved;
     m_presenterViewRemoved = false;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         (*it)->setAppearance(false, animated, true);
     setAppearance(true, animated, true);
 
-    auto finish = [self, chain, animated, token, completion]() mutable {
+    auto finish = [self, chain, animated, token, completion, wasCovered]() mutable {
+        if (wasCovered) {
+            // Queued ahead of what the uncovered controllers queue as they appear, and run once the dismissed ones
+            // are gone: the allocator keeps the blocks of a few megabytes they freed (a screen's tiles and bands)
+            // for reuse, and those would sit beside whatever the uncovered screen reads next.
+            dispatch_async(dispatch_get_main_queue(), [] { malloc_trim(0); });
+        }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             auto& c = *it;
             if (c->m_view)
