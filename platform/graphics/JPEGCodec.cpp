@@ -1,6 +1,7 @@
 #include "platform/foundation/WorkerPool.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/PixelRows.h"
+#include "platform/graphics/PrefaultedBytes.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -259,6 +260,7 @@ std::optional<DecodedImage> decodeUnguarded(std::span<const uint8_t> data)
     std::vector<uint8_t> pixels;
     // Reserve only: rows are committed as they decode, so a lying header costs address space, not memory.
     pixels.reserve(w * h * 4);
+    adviseHugePages(pixels.data(), w * h * 4);
     RowSink sink { &pixels, w * 4 };
     // BGRX with its skipped byte 255 (libjpeg-turbo writes it so) is premultiplied BGRA as it stands: drawing and the
     // editor take the decoded bytes without converting them again.

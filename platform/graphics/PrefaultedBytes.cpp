@@ -103,28 +103,36 @@ std::vector<uint8_t> prefaultedBytes(size_t size, bool cleared)
     std::vector<uint8_t> bytes;
     if (size >= kPrefaultBytes) {
         bytes.reserve(size);
+        adviseHugePages(bytes.data(), size);
+        // Every core faults in its share of the pages first, each chunk a huge page of its own: two threads
+        // faulting one huge page would both clear one, one of them in vain. Plain writes, one a page, scale with the
+        // cores; the kernel's populate call took three times as long from eight threads on.
+        // The room is the vector's own, about to be value-initialised by the resize below.
         const uintptr_t start = uintptr_t(bytes.data()), end = start + size;
-        const uintptr_t hugeStart = (start + kHugePage - 1) & ~(kHugePage - 1), hugeEnd = end & ~(kHugePage - 1);
-        if (hugeEnd > hugeStart)
-            madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-        const uintptr_t pageStart = (start + 4095) & ~uintptr_t(4095), pageEnd = end & ~uintptr_t(4095);
-        if (pageEnd > pageStart) {
-            const uintptr_t chunk = kHugePage;
-            const auto chunks = int64_t((pageEnd - pageStart + chunk - 1) / chunk);
-            // Failure (an older kernel) only means the pages fault in later, as they would have anyway.
-            parallelFor(0, chunks, 1, [&](int64_t i) {
-                uintptr_t a = pageStart + uintptr_t(i) * chunk, b = std::min(pageEnd, a + chunk);
-                madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
-            });
-        }
-#endif
+        const uintptr_t firstEnd = std::min(end, (start & ~(kHugePage - 1)) + kHugePage);
+        const auto chunks = int64_t(1 + (end - firstEnd + kHugePage - 1) / kHugePage);
+        parallelFor(0, chunks, 1, [&](int64_t i) {
+            const uintptr_t a = i == 0 ? start : firstEnd + uintptr_t(i - 1) * kHugePage;
+            const uintptr_t b = i == 0 ? firstEnd : std::min(end, a + kHugePage);
+            for (uintptr_t page = a; page < b; page = (page & ~uintptr_t(4095)) + 4096)
+                *reinterpret_cast<volatile uint8_t*>(page) = 0;
+        });
     }
     bytes.resize(size);
     return bytes;
 }
 
 } // namespace
+
+void adviseHugePages(const void* data, size_t size)
+{
+    if (size < kPrefaultBytes)
+        return;
+    const uintptr_t start = uintptr_t(data), end = start + size;
+    const uintptr_t hugeStart = (start + kHugePage - 1) & ~(kHugePage - 1), hugeEnd = end & ~(kHugePage - 1);
+    if (hugeEnd > hugeStart)
+        madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
+}
 
 std::vector<uint8_t> prefaultedZeroBytes(size_t size) { return prefaultedBytes(size, true); }
 

@@ -15,6 +15,10 @@ std::vector<uint8_t> prefaultedZeroBytes(size_t size);
 // As prefaultedZeroBytes for a caller that writes every byte itself: a kept buffer comes back as it was left, without
 // the clearing pass.
 std::vector<uint8_t> prefaultedBytesToOverwrite(size_t size);
+// Asks for huge pages under the reserved room of a full-size picture (a few megabytes on; nothing for less). A
+// picture's memory then faults in a few hundred times instead of thousands, and is handed back as fast when freed;
+// every full-size buffer sooner or later serves a render or is let go of, so it matters for all of them.
+void adviseHugePages(const void* data, size_t size);
 // A full-size buffer no longer used: the most recent few are kept for prefaultedZeroBytes (each edit makes a picture
 // the size of the one it replaces), the rest freed, as is one that could not serve the latest size asked for.
 void recycleBytes(std::vector<uint8_t>&& bytes);
