@@ -257,10 +257,8 @@ std::optional<DecodedImage> decodeUnguarded(std::span<const uint8_t> data)
     int orientation = exifOrientation(cinfo);
     // libjpeg turns YCCK into CMYK but neither into RGB: that conversion is ours.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    std::vector<uint8_t> pixels;
     // Reserve only: rows are committed as they decode, so a lying header costs address space, not memory.
-    pixels.reserve(w * h * 4);
-    adviseHugePages(pixels.data(), w * h * 4);
+    std::vector<uint8_t> pixels = pictureRoom(w * h * 4);
     RowSink sink { &pixels, w * 4 };
     // BGRX with its skipped byte 255 (libjpeg-turbo writes it so) is premultiplied BGRA as it stands: drawing and the
     // editor take the decoded bytes without converting them again.

@@ -19,6 +19,8 @@ constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 // kept, so an idle editor never holds hundreds of megabytes it does not use.
 constexpr size_t kKeptBytes = size_t(100) << 20;
 constexpr size_t kKeptBuffers = 2;
+// Room for a picture turned by any angle: a 4:3 photo turned by 45 degrees takes 2.04 times its bytes, 16:9 2.17.
+constexpr size_t kRoomMultiple = 9, kRoomDivisor = 4;
 
 // Pictures held by static objects are let go of after the kept buffers are gone: they are then simply freed.
 std::atomic<bool> recycling { true };
@@ -41,38 +43,86 @@ Recycled& recycled()
     return shared;
 }
 
-// Whether a buffer of `room` bytes may serve a picture of `size`: its pages are in memory anyway, so one up to twice
-// as large does, and edits that change the size, such as a turn, alternate with ones that keep it.
-bool serves(size_t room, size_t size) { return room >= size && room / 2 <= size; }
+// Huge pages for the whole ones under a picture's bytes: not beyond them, where a huge page at the end would be
+// faulted in whole for the few bytes it holds.
+void adviseHugePages(uint8_t* data, size_t size)
+{
+    const uintptr_t start = uintptr_t(data), end = start + size;
+    const uintptr_t hugeStart = (start + kHugePage - 1) & ~(kHugePage - 1), hugeEnd = end & ~(kHugePage - 1);
+    if (hugeEnd > hugeStart)
+        madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
+}
 
-// A kept buffer of `size` bytes, or the smallest one that serves them.
-std::vector<uint8_t> takeRecycled(size_t size)
+// Every core faults in its share of [from, to) before the bytes are value-initialised on one thread, each chunk a
+// huge page of its own: two threads faulting one huge page would both clear one, one of them in vain. Plain writes,
+// one a page, scale with the cores; the kernel's populate call took three times as long from eight threads on. The
+// range is room the vector owns, about to be value-initialised by a resize.
+void faultIn(uint8_t* from, uint8_t* to)
+{
+    if (to <= from)
+        return;
+    const uintptr_t start = uintptr_t(from), end = uintptr_t(to);
+    const uintptr_t firstEnd = std::min(end, (start & ~(kHugePage - 1)) + kHugePage);
+    const auto chunks = int64_t(1 + (end - firstEnd + kHugePage - 1) / kHugePage);
+    parallelFor(0, chunks, 1, [&](int64_t i) {
+        const uintptr_t a = i == 0 ? start : firstEnd + uintptr_t(i - 1) * kHugePage;
+        const uintptr_t b = i == 0 ? firstEnd : std::min(end, a + kHugePage);
+        for (uintptr_t page = a; page < b; page = (page & ~uintptr_t(4095)) + 4096)
+            *reinterpret_cast<volatile uint8_t*>(page) = 0;
+    });
+}
+
+// Whether a kept buffer whose last picture took `held` bytes may serve a picture of `size` as it stands: its pages
+// are in memory anyway, so one up to twice as large does, and edits that change the size, such as a turn, alternate
+// with ones that keep it.
+bool serves(size_t held, size_t size) { return held >= size && held / 2 <= size; }
+
+struct Taken {
+    std::vector<uint8_t> bytes;
+    bool grown { false };
+};
+
+// A kept buffer of `size` bytes; else the smallest that serves them; else one with room to grow into them (a turned
+// picture in the buffer of the photo it turns: only the pages it adds are new). Empty when none will do.
+Taken takeRecycled(size_t size)
 {
     auto& r = recycled();
-    std::lock_guard lock(r.mutex);
+    std::unique_lock lock(r.mutex);
+    auto rank = [size](const std::vector<uint8_t>& kept) {
+        if (kept.size() == size)
+            return 0;
+        if (serves(kept.size(), size))
+            return 1;
+        return kept.capacity() >= size && kept.size() / 2 <= size ? 2 : 3;
+    };
     auto best = r.buffers.end();
     for (auto it = r.buffers.begin(); it != r.buffers.end(); ++it) {
-        const size_t room = it->capacity();
-        if (!serves(room, size))
+        const int ranked = rank(*it);
+        if (ranked == 3)
             continue;
-        if (best == r.buffers.end() || it->size() == size || room < best->capacity())
+        if (best == r.buffers.end() || ranked < rank(*best)
+            || (ranked == rank(*best) && (ranked == 1 ? it->size() < best->size() : it->size() > best->size())))
             best = it;
-        if (it->size() == size)
-            break;
     }
     if (best == r.buffers.end())
         return {};
-    std::vector<uint8_t> bytes = std::move(*best);
+    const bool grown = best->size() < size;
+    Taken taken { std::move(*best), grown };
     r.buffers.erase(best);
-    bytes.resize(size);
-    return bytes;
+    lock.unlock();
+    if (taken.grown) {
+        adviseHugePages(taken.bytes.data(), size);
+        faultIn(taken.bytes.data() + taken.bytes.size(), taken.bytes.data() + size);
+    }
+    taken.bytes.resize(size);
+    return taken;
 }
 
 size_t keptTotal(const std::vector<std::vector<uint8_t>>& buffers)
 {
     size_t total = 0;
     for (const auto& kept : buffers)
-        total += kept.capacity();
+        total += kept.size();
     return total;
 }
 
@@ -89,49 +139,37 @@ void clearInParallel(std::vector<uint8_t>& bytes)
 std::vector<uint8_t> prefaultedBytes(size_t size, bool cleared)
 {
     if (size >= kPrefaultBytes && recycling) {
-        std::vector<uint8_t> kept = takeRecycled(size);
-        // A picture of another size: the kept ones would only add to the peak.
-        if (kept.size() != size)
+        Taken kept = takeRecycled(size);
+        // A picture of another size: the other kept ones would only add to the peak.
+        if (kept.bytes.size() != size || kept.grown)
             releaseRecycledBytes();
         latestSize = size;
-        if (kept.size() == size) {
+        if (kept.bytes.size() == size) {
             if (cleared)
-                clearInParallel(kept);
-            return kept;
+                clearInParallel(kept.bytes);
+            return std::move(kept.bytes);
         }
     }
-    std::vector<uint8_t> bytes;
-    if (size >= kPrefaultBytes) {
-        bytes.reserve(size);
-        adviseHugePages(bytes.data(), size);
-        // Every core faults in its share of the pages first, each chunk a huge page of its own: two threads
-        // faulting one huge page would both clear one, one of them in vain. Plain writes, one a page, scale with the
-        // cores; the kernel's populate call took three times as long from eight threads on.
-        // The room is the vector's own, about to be value-initialised by the resize below.
-        const uintptr_t start = uintptr_t(bytes.data()), end = start + size;
-        const uintptr_t firstEnd = std::min(end, (start & ~(kHugePage - 1)) + kHugePage);
-        const auto chunks = int64_t(1 + (end - firstEnd + kHugePage - 1) / kHugePage);
-        parallelFor(0, chunks, 1, [&](int64_t i) {
-            const uintptr_t a = i == 0 ? start : firstEnd + uintptr_t(i - 1) * kHugePage;
-            const uintptr_t b = i == 0 ? firstEnd : std::min(end, a + kHugePage);
-            for (uintptr_t page = a; page < b; page = (page & ~uintptr_t(4095)) + 4096)
-                *reinterpret_cast<volatile uint8_t*>(page) = 0;
-        });
-    }
+    std::vector<uint8_t> bytes = pictureRoom(size);
+    faultIn(bytes.data(), bytes.data() + (size >= kPrefaultBytes ? size : 0));
     bytes.resize(size);
     return bytes;
 }
 
 } // namespace
 
-void adviseHugePages(const void* data, size_t size)
+std::vector<uint8_t> pictureRoom(size_t size)
 {
-    if (size < kPrefaultBytes)
-        return;
-    const uintptr_t start = uintptr_t(data), end = start + size;
-    const uintptr_t hugeStart = (start + kHugePage - 1) & ~(kHugePage - 1), hugeEnd = end & ~(kHugePage - 1);
-    if (hugeEnd > hugeStart)
-        madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
+    std::vector<uint8_t> bytes;
+    if (size < kPrefaultBytes) {
+        bytes.reserve(size);
+        return bytes;
+    }
+    // Only pictures that may be kept get room to grow; room never written costs address space, not memory.
+    const size_t room = size <= kKeptBytes ? size / kRoomDivisor * kRoomMultiple + kRoomMultiple : size;
+    bytes.reserve(room);
+    adviseHugePages(bytes.data(), size);
+    return bytes;
 }
 
 std::vector<uint8_t> prefaultedZeroBytes(size_t size) { return prefaultedBytes(size, true); }
@@ -141,11 +179,11 @@ std::vector<uint8_t> prefaultedBytesToOverwrite(size_t size) { return prefaulted
 void recycleBytes(std::vector<uint8_t>&& bytes)
 {
     std::vector<uint8_t> taken = std::move(bytes);
-    if (taken.capacity() < kPrefaultBytes || taken.capacity() > kKeptBytes || !recycling)
+    if (taken.size() < kPrefaultBytes || taken.size() > kKeptBytes || !recycling)
         return;
-    // A buffer the pictures now being made would not take only adds to the next peak (the one a turn left behind
-    // while the save encodes the turned photo).
-    if (const size_t latest = latestSize; latest != 0 && !serves(taken.capacity(), latest))
+    // A buffer the pictures now being made would not take as it stands only adds to the next peak (the one a turn
+    // left behind while the save encodes the turned photo).
+    if (const size_t latest = latestSize; latest != 0 && !serves(taken.size(), latest))
         return;
     // The oldest make room, and are freed after the lock is let go.
     std::vector<std::vector<uint8_t>> dropped;
@@ -154,7 +192,7 @@ void recycleBytes(std::vector<uint8_t>&& bytes)
     r.buffers.push_back(std::move(taken));
     size_t total = keptTotal(r.buffers);
     while (r.buffers.size() > kKeptBuffers || total > kKeptBytes) {
-        total -= r.buffers.front().capacity();
+        total -= r.buffers.front().size();
         dropped.push_back(std::move(r.buffers.front()));
         r.buffers.erase(r.buffers.begin());
     }

@@ -15,12 +15,14 @@ std::vector<uint8_t> prefaultedZeroBytes(size_t size);
 // As prefaultedZeroBytes for a caller that writes every byte itself: a kept buffer comes back as it was left, without
 // the clearing pass.
 std::vector<uint8_t> prefaultedBytesToOverwrite(size_t size);
-// Asks for huge pages under the reserved room of a full-size picture (a few megabytes on; nothing for less). A
-// picture's memory then faults in a few hundred times instead of thousands, and is handed back as fast when freed;
-// every full-size buffer sooner or later serves a render or is let go of, so it matters for all of them.
-void adviseHugePages(const void* data, size_t size);
+// An empty buffer with room reserved for a picture of `size` bytes, for one filled row by row (a decoder). From a few
+// megabytes on, the room sits on huge pages (a picture's memory then faults in a 512th as often and is handed back
+// many times faster), and one that may be kept has room for the same picture turned by any angle, which only takes
+// memory once it is written: a turn after it has been let go of grows into it instead of faulting in new memory.
+std::vector<uint8_t> pictureRoom(size_t size);
 // A full-size buffer no longer used: the most recent few are kept for prefaultedZeroBytes (each edit makes a picture
-// the size of the one it replaces), the rest freed, as is one that could not serve the latest size asked for.
+// the size of the one it replaces), the rest freed, as is one that could not serve the latest size asked for as it
+// stands. A kept one with room to grow also serves a larger picture, and the others are then let go of.
 void recycleBytes(std::vector<uint8_t>&& bytes);
 // The bytes the kept buffers hold.
 size_t recycledBytesKept();

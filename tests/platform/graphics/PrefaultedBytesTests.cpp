@@ -40,17 +40,33 @@ TEST_F(PrefaultedBytes, AKeptBufferComesBackCleared)
     EXPECT_TRUE(allZero(again));
 }
 
-TEST_F(PrefaultedBytes, OnlyTheSameSizeIsTakenAndAnotherSizeLetsTheKeptOnesGo)
+// A kept buffer serves its own size, a smaller one down to half, and a larger one it has room to grow into (the
+// photo turned); for any other size it and the others kept are let go of. Whatever it held, it comes back cleared.
+TEST_F(PrefaultedBytes, AKeptBufferServesTheSizesItHasRoomFor)
 {
-    auto bytes = qv::prefaultedZeroBytes(kPicture);
-    bytes[0] = 1;
-    qv::recycleBytes(std::move(bytes));
-    auto other = qv::prefaultedZeroBytes(kPicture + 4096);
-    EXPECT_EQ(other.size(), kPicture + 4096);
-    EXPECT_TRUE(allZero(other));
-    // The kept one was freed for the other size rather than held on to.
-    auto fresh = qv::prefaultedZeroBytes(kPicture);
-    EXPECT_TRUE(allZero(fresh));
+    constexpr size_t kTurned = size_t(4497) * 3679 * 4;
+    struct Case {
+        size_t asked;
+        bool sameStorage;
+    };
+    for (const Case& c : { Case { kPicture, true }, Case { kPicture - 4096, true }, Case { kPicture + 4097, true },
+             Case { kTurned, true }, Case { kPicture / 3, false }, Case { 3 * kPicture, false } }) {
+        SCOPED_TRACE(testing::Message() << c.asked << " bytes");
+        qv::releaseRecycledBytes();
+        auto bytes = qv::prefaultedZeroBytes(kPicture);
+        std::fill(bytes.begin(), bytes.end(), uint8_t(0xA5));
+        const uint8_t* storage = bytes.data();
+        auto other = qv::prefaultedZeroBytes(kPicture);
+        qv::recycleBytes(std::move(bytes));
+        qv::recycleBytes(std::move(other));
+        auto taken = qv::prefaultedZeroBytes(c.asked);
+        ASSERT_EQ(taken.size(), c.asked);
+        EXPECT_TRUE(allZero(taken));
+        EXPECT_EQ(taken.data() == storage, c.sameStorage);
+        // The other kept one stays only for a size it serves as it stands.
+        const bool grownOrFresh = c.asked > kPicture || !c.sameStorage;
+        EXPECT_EQ(qv::recycledBytesKept(), grownOrFresh ? 0 : kPicture);
+    }
 }
 
 TEST_F(PrefaultedBytes, ALargerKeptBufferServesASmallerPicture)
