@@ -145,28 +145,39 @@ void BlurNode::columnPass(const float* horizontal, int ow, int oh, float* out) c
     kernels::convolveColumnRows(horizontal, stride, oh, out, stride, ow * 4, m_taps);
 }
 
-void BlurNode::upsample(const Cells& cells, int i0, int j0, const IntRect& region, float* out) const
+BlurNode::Columns BlurNode::upsampleColumns(const Cells& cells, int i0, const IntRect& region) const
 {
     const float f = float(m_factor);
-    std::vector<int> columns(size_t(region.width) * 2);
-    std::vector<float> fractions(size_t(region.width));
+    Columns columns { std::vector<int>(size_t(region.width) * 2), std::vector<float>(size_t(region.width)) };
     for (int x = 0; x < region.width; ++x) {
         float u = (float(region.x + x - m_extent.x) + 0.5f) / f - float(i0);
         float fx = u - 0.5f, x0f = std::floor(fx);
         int x0 = int(x0f);
-        columns[size_t(2 * x)] = std::clamp(x0, 0, cells.width - 1);
-        columns[size_t(2 * x + 1)] = std::clamp(x0 + 1, 0, cells.width - 1);
-        fractions[size_t(x)] = fx - x0f;
+        columns.indices[size_t(2 * x)] = std::clamp(x0, 0, cells.width - 1);
+        columns.indices[size_t(2 * x + 1)] = std::clamp(x0 + 1, 0, cells.width - 1);
+        columns.fractions[size_t(x)] = fx - x0f;
     }
-    for (int y = 0; y < region.height; ++y) {
+    return columns;
+}
+
+void BlurNode::upsampleRows(
+    const Cells& cells, int j0, const IntRect& region, const Columns& columns, int first, int count, float* out) const
+{
+    const float f = float(m_factor);
+    for (int y = first; y < first + count; ++y) {
         float v = (float(region.y + y - m_extent.y) + 0.5f) / f - float(j0);
         float fy = v - 0.5f, y0f = std::floor(fy);
         int y0 = int(y0f);
         const float* row0 = cells.pixels + size_t(std::clamp(y0, 0, cells.height - 1)) * size_t(cells.width) * 4;
         const float* row1 = cells.pixels + size_t(std::clamp(y0 + 1, 0, cells.height - 1)) * size_t(cells.width) * 4;
-        kernels::upsampleRow(row0, row1, fy - y0f, columns.data(), fractions.data(), region.width,
-            out + size_t(y) * size_t(region.width) * 4);
+        kernels::upsampleRow(row0, row1, fy - y0f, columns.indices.data(), columns.fractions.data(), region.width,
+            out + size_t(y - first) * size_t(region.width) * 4);
     }
+}
+
+void BlurNode::upsample(const Cells& cells, int i0, int j0, const IntRect& region, float* out) const
+{
+    upsampleRows(cells, j0, region, upsampleColumns(cells, i0, region), 0, region.height, out);
 }
 
 void BlurNode::prepare() const
@@ -204,6 +215,19 @@ int BlurNode::tileMargin() const
     return (int(m_taps.size() / 2) + 1) * m_factor + m_input->tileMargin();
 }
 
+BlurNode::CellRange BlurNode::cellsFor(const IntRect& inside) const
+{
+    const int f = m_factor;
+    if (f == 1)
+        return { inside.x - m_extent.x, inside.y - m_extent.y, inside.maxX() - m_extent.x - 1,
+            inside.maxY() - m_extent.y - 1 };
+    // Cells whose centres bracket the region's pixel centres.
+    auto cellFloor = [](double v) { return int(std::floor(v)); };
+    return { cellFloor((inside.x - m_extent.x + 0.5) / f - 0.5), cellFloor((inside.y - m_extent.y + 0.5) / f - 0.5),
+        cellFloor((inside.maxX() - m_extent.x - 0.5) / f - 0.5) + 1,
+        cellFloor((inside.maxY() - m_extent.y - 0.5) / f - 0.5) + 1 };
+}
+
 void BlurNode::render(const IntRect& region, float* out) const
 {
     const IntRect inside = region.intersected(m_extent);
@@ -217,27 +241,15 @@ void BlurNode::render(const IntRect& region, float* out) const
         prepare();
         upsample({ m_wholeWidth, m_wholeHeight, m_whole.data() }, 0, 0, inside, target);
     } else {
-        const int f = m_factor;
-        // Cells whose centres bracket the region's pixel centres.
-        auto cellFloor = [&](double v) { return int(std::floor(v)); };
-        int i0 = cellFloor((inside.x - m_extent.x + 0.5) / f - 0.5);
-        int i1 = cellFloor((inside.maxX() - m_extent.x - 0.5) / f - 0.5) + 1;
-        int j0 = cellFloor((inside.y - m_extent.y + 0.5) / f - 0.5);
-        int j1 = cellFloor((inside.maxY() - m_extent.y - 0.5) / f - 0.5) + 1;
-        if (f == 1) {
-            i0 = inside.x - m_extent.x;
-            i1 = inside.maxX() - m_extent.x - 1;
-            j0 = inside.y - m_extent.y;
-            j1 = inside.maxY() - m_extent.y - 1;
-        }
-        const int cellsWidth = i1 - i0 + 1, cellsHeight = j1 - j0 + 1;
-        if (f == 1) {
+        const CellRange c = cellsFor(inside);
+        if (m_factor == 1) {
             // The blurred cells are the pixels themselves.
-            blurCells(i0, j0, i1, j1, target);
+            blurCells(c.i0, c.j0, c.i1, c.j1, target);
         } else {
+            const int cellsWidth = c.i1 - c.i0 + 1, cellsHeight = c.j1 - c.j0 + 1;
             ScratchFloats cells(size_t(cellsWidth) * size_t(cellsHeight) * 4);
-            blurCells(i0, j0, i1, j1, cells.data());
-            upsample({ cellsWidth, cellsHeight, cells.data() }, i0, j0, inside, target);
+            blurCells(c.i0, c.j0, c.i1, c.j1, cells.data());
+            upsample({ cellsWidth, cellsHeight, cells.data() }, c.i0, c.j0, inside, target);
         }
     }
     if (target != out)
@@ -245,6 +257,36 @@ void BlurNode::render(const IntRect& region, float* out) const
             std::memcpy(
                 out + (size_t(inside.y - region.y + y) * size_t(region.width) + size_t(inside.x - region.x)) * 4,
                 scratch.data() + size_t(y) * size_t(inside.width) * 4, size_t(inside.width) * 4 * sizeof(float));
+}
+
+void BlurNode::renderRows(const IntRect& region, const RowsSink& sink) const
+{
+    // A reduced blur is enlarged a few rows at a time, each handed on while it is still in cache, instead of into a
+    // tile-sized buffer first. Tiles across the extent's edge and unreduced blurs render whole.
+    if (m_factor == 1 || region.isEmpty() || region.intersected(m_extent) != region) {
+        ImageNode::renderRows(region, sink);
+        return;
+    }
+    constexpr int kRows = 8;
+    ScratchFloats rows(size_t(kRows) * size_t(region.width) * 4);
+    auto enlarge = [&](const Cells& cells, int i0, int j0) {
+        const Columns columns = upsampleColumns(cells, i0, region);
+        for (int first = 0; first < region.height; first += kRows) {
+            const int count = std::min(kRows, region.height - first);
+            upsampleRows(cells, j0, region, columns, first, count, rows.data());
+            sink(first, count, rows.data());
+        }
+    };
+    if (m_factor >= kWholeImageFactor) {
+        prepare();
+        enlarge({ m_wholeWidth, m_wholeHeight, m_whole.data() }, 0, 0);
+        return;
+    }
+    const CellRange c = cellsFor(region);
+    const int cellsWidth = c.i1 - c.i0 + 1, cellsHeight = c.j1 - c.j0 + 1;
+    ScratchFloats cells(size_t(cellsWidth) * size_t(cellsHeight) * 4);
+    blurCells(c.i0, c.j0, c.i1, c.j1, cells.data());
+    enlarge({ cellsWidth, cellsHeight, cells.data() }, c.i0, c.j0);
 }
 
 } // namespace qv

@@ -21,6 +21,7 @@ public:
     static constexpr double kMaxSigma = 1000;
 
     void render(const IntRect& region, float* out) const override;
+    void renderRows(const IntRect& region, const RowsSink& sink) const override;
     void prepare() const override;
     int tileMargin() const override;
 
@@ -41,6 +42,20 @@ private:
     void boxSourceRow(int y, int x0, int cw, float* cellRow) const;
     // The pass down the columns: oh rows of ow pixels from oh + taps - 1 rows of `horizontal`.
     void columnPass(const float* horizontal, int ow, int oh, float* out) const;
+    // The reduced cells [i0, i1] x [j0, j1] a region of the output interpolates between.
+    struct CellRange {
+        int i0 { 0 }, j0 { 0 }, i1 { 0 }, j1 { 0 };
+    };
+    CellRange cellsFor(const IntRect& inside) const;
+    // Bilinear enlargement of `cells` (whose first is cell (i0, j0)) over `region`: the cells and weights of its
+    // columns, then rows first .. first + count - 1 of it into out.
+    struct Columns {
+        std::vector<int> indices; // two cells a column
+        std::vector<float> fractions;
+    };
+    Columns upsampleColumns(const Cells& cells, int i0, const IntRect& region) const;
+    void upsampleRows(const Cells& cells, int j0, const IntRect& region, const Columns& columns, int first, int count,
+        float* out) const;
     void upsample(const Cells& cells, int i0, int j0, const IntRect& region, float* out) const;
 
     ImageNodePtr m_input;

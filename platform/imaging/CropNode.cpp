@@ -38,4 +38,13 @@ void CropNode::render(const IntRect& region, float* out) const
             part.data() + size_t(row) * size_t(inside.width) * 4, size_t(inside.width) * 4 * sizeof(float));
 }
 
+void CropNode::renderRows(const IntRect& region, const RowsSink& sink) const
+{
+    // Inside the crop the input's rows are the crop's.
+    if (region.intersected(m_extent) == region)
+        m_input->renderRows(region, sink);
+    else
+        ImageNode::renderRows(region, sink);
+}
+
 } // namespace qv

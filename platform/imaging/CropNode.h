@@ -10,6 +10,7 @@ public:
     static ImageNodePtr make(ImageNodePtr input, const IntRect& rect);
 
     void render(const IntRect& region, float* out) const override;
+    void renderRows(const IntRect& region, const RowsSink& sink) const override;
     int tileMargin() const override { return m_input->tileMargin(); }
     void prepare() const override { m_input->prepare(); }
 

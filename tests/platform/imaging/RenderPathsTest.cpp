@@ -5,6 +5,7 @@
 #include "platform/graphics/PrefaultedBytes.h"
 #include "platform/imaging/AffineNode.h"
 #include "platform/imaging/BlurNode.h"
+#include "platform/imaging/CropNode.h"
 #include "platform/imaging/ImageNode.h"
 #include "platform/imaging/SourceNode.h"
 
@@ -231,6 +232,42 @@ TEST(RenderPaths, ATurnHandedOnInStripsSamplesWhereTheWholeRegionDoes)
             EXPECT_EQ(rendered, expected);
 #endif
         }
+    }
+}
+
+// A reduced blur hands its enlarged rows on a few at a time, through a crop too; they are the rows its render of the
+// whole region gives, for a blur reduced by 2 and 4 (each region blurred on its own) and by 8 (the whole picture
+// blurred once), inside the extent and across its edge.
+TEST(RenderPaths, ABlurHandedOnInRowsIsItsWholeRender)
+{
+    auto input = makeImage(300, 200, [](int x, int y) {
+        return RGBA { (x * 37 + y) % 256, (x * 5 + y * 53) % 256, (x ^ y) % 256, x % 41 == 3 ? 0 : 255 };
+    });
+    auto bitmap = qv::SourceNode::make(input);
+    const qv::IntRect regions[] = { { 40, 30, 256, 128 }, { 37, 11, 1, 1 }, { 5, 60, 300, 3 }, { -20, -10, 100, 50 } };
+    for (double sigma : { 3.0, 10.0, 20.0, 40.0 }) {
+        auto blur = qv::BlurNode::make(bitmap, sigma);
+        const qv::IntRect& e = blur->extent();
+        auto cropped = qv::CropNode::make(blur, { e.x + 10, e.y + 10, e.width - 20, e.height - 20 });
+        ASSERT_TRUE(blur && cropped);
+        for (const auto& node : { blur, cropped })
+            for (const auto& r : regions) {
+                SCOPED_TRACE(testing::Message() << "sigma " << sigma << (node == blur ? "" : " cropped") << ", region "
+                                                << r.x << "," << r.y << " " << r.width << "x" << r.height);
+                const qv::IntRect region { e.x + 10 + r.x, e.y + 10 + r.y, r.width, r.height };
+                const std::vector<float> expected = qv::renderRegion(*node, region);
+                std::vector<float> handed(expected.size(), -1.0f);
+                int next = 0;
+                node->renderRows(region, [&](int first, int count, const float* pixels) {
+                    ASSERT_EQ(first, next);
+                    ASSERT_LE(first + count, region.height);
+                    std::memcpy(handed.data() + size_t(first) * size_t(region.width) * 4, pixels,
+                        size_t(count) * size_t(region.width) * 4 * sizeof(float));
+                    next = first + count;
+                });
+                EXPECT_EQ(next, region.height);
+                EXPECT_EQ(handed, expected);
+            }
     }
 }
 
