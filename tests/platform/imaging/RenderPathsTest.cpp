@@ -36,6 +36,28 @@ std::shared_ptr<CIImage> renderThroughTilesImage(const std::shared_ptr<CIImage>&
 
 CGImageRef renderThroughTiles(const std::shared_ptr<CIImage>& image) { return render(renderThroughTilesImage(image)); }
 
+// The rows a node hands on for a region, put together, and how many runs they came in; each run must follow the last.
+struct HandedRows {
+    std::vector<float> floats;
+    int runs { 0 };
+};
+
+HandedRows handedRows(const qv::ImageNode& node, const qv::IntRect& region)
+{
+    HandedRows rows { std::vector<float>(size_t(region.area()) * 4, -1.0f), 0 };
+    int next = 0;
+    node.renderRows(region, [&](int first, int count, const float* pixels) {
+        EXPECT_EQ(first, next);
+        ASSERT_LE(first + count, region.height);
+        std::memcpy(rows.floats.data() + size_t(first) * size_t(region.width) * 4, pixels,
+            size_t(count) * size_t(region.width) * 4 * sizeof(float));
+        next = first + count;
+        ++rows.runs;
+    });
+    EXPECT_EQ(next, region.height);
+    return rows;
+}
+
 TEST(RenderPaths, BitmapRowsAgreeWithTilesToTheBit)
 {
     // Opaque pixels take the per-channel tables or the row pipeline; the half-transparent column and the clear one
@@ -204,19 +226,10 @@ TEST(RenderPaths, ATurnHandedOnInStripsSamplesWhereTheWholeRegionDoes)
                 << degrees << " degrees, region " << r.x << "," << r.y << " " << r.width << "x" << r.height);
             const qv::IntRect region { strips->extent().x + r.x, strips->extent().y + r.y, r.width, r.height };
             std::vector<float> expected = qv::renderRegion(*reference, region);
-            std::vector<float> handed(expected.size(), -1.0f);
-            int next = 0, runs = 0;
-            strips->renderRows(region, [&](int first, int count, const float* pixels) {
-                EXPECT_EQ(first, next);
-                ASSERT_LE(first + count, region.height);
-                std::memcpy(handed.data() + size_t(first) * size_t(region.width) * 4, pixels,
-                    size_t(count) * size_t(region.width) * 4 * sizeof(float));
-                next = first + count;
-                ++runs;
-            });
-            EXPECT_EQ(next, region.height);
+            const HandedRows rows = handedRows(*strips, region);
+            const std::vector<float>& handed = rows.floats;
             if (region.height > 8) {
-                EXPECT_GT(runs, 1);
+                EXPECT_GT(rows.runs, 1);
             }
             // A render of the region alone, as a stage above the turn asks for it, takes the same strips.
             const std::vector<float> rendered = qv::renderRegion(*strips, region);
@@ -255,18 +268,7 @@ TEST(RenderPaths, ABlurHandedOnInRowsIsItsWholeRender)
                 SCOPED_TRACE(testing::Message() << "sigma " << sigma << (node == blur ? "" : " cropped") << ", region "
                                                 << r.x << "," << r.y << " " << r.width << "x" << r.height);
                 const qv::IntRect region { e.x + 10 + r.x, e.y + 10 + r.y, r.width, r.height };
-                const std::vector<float> expected = qv::renderRegion(*node, region);
-                std::vector<float> handed(expected.size(), -1.0f);
-                int next = 0;
-                node->renderRows(region, [&](int first, int count, const float* pixels) {
-                    ASSERT_EQ(first, next);
-                    ASSERT_LE(first + count, region.height);
-                    std::memcpy(handed.data() + size_t(first) * size_t(region.width) * 4, pixels,
-                        size_t(count) * size_t(region.width) * 4 * sizeof(float));
-                    next = first + count;
-                });
-                EXPECT_EQ(next, region.height);
-                EXPECT_EQ(handed, expected);
+                EXPECT_EQ(handedRows(*node, region).floats, qv::renderRegion(*node, region));
             }
     }
 }
