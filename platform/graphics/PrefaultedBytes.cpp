@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace qv {
 
@@ -167,7 +168,12 @@ std::vector<uint8_t> pictureRoom(size_t size)
     }
     // Only pictures that may be kept get room to grow; room never written costs address space, not memory.
     const size_t room = size <= kKeptBytes ? size / kRoomDivisor * kRoomMultiple + kRoomMultiple : size;
-    bytes.reserve(room);
+    try {
+        bytes.reserve(room);
+    } catch (const std::bad_alloc&) {
+        // Where address space is limited, the picture alone.
+        bytes.reserve(size);
+    }
     adviseHugePages(bytes.data(), size);
     return bytes;
 }

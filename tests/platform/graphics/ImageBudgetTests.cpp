@@ -144,4 +144,21 @@ TEST(ImageBudget, RunningOutOfMemoryIsAnErrorNotACrash)
     }));
 }
 
+// A decoded photo asks for room to be turned in later, but only where there is address space for it.
+TEST(ImageBudget, APhotoDecodesWhereThereIsNoRoomBesideIt)
+{
+    if (underShadowMemorySanitizer())
+        GTEST_SKIP() << "a sanitizer's shadow memory cannot live under an address-space limit";
+    constexpr size_t kWidth = 1600, kHeight = 1400;
+    auto photo = CGImage::createWithPixels(
+        kWidth, kHeight, qv::PixelFormat::RGBX, kWidth * 4, std::vector<uint8_t>(kWidth * kHeight * 4, 0x80));
+    ASSERT_TRUE(photo);
+    const auto jpeg = qv::encodeJPEGInOnePiece(*photo, 90);
+    ASSERT_TRUE(jpeg);
+    EXPECT_TRUE(runWithLittleMemory(size_t(14) << 20, [&] {
+        const auto decoded = qv::decodeImage(*jpeg);
+        return decoded && decoded->image->width() == kWidth && decoded->image->height() == kHeight;
+    }));
+}
+
 } // namespace
