@@ -97,13 +97,15 @@ Taken takeRecycled(size_t size)
         return kept.capacity() >= size && kept.size() / 2 <= size ? 2 : 3;
     };
     auto best = r.buffers.end();
+    int bestRank = 3;
     for (auto it = r.buffers.begin(); it != r.buffers.end(); ++it) {
         const int ranked = rank(*it);
-        if (ranked == 3)
-            continue;
-        if (best == r.buffers.end() || ranked < rank(*best)
-            || (ranked == rank(*best) && (ranked == 1 ? it->size() < best->size() : it->size() > best->size())))
+        if (ranked < bestRank
+            || (ranked == bestRank && ranked < 3
+                && (ranked == 1 ? it->size() < best->size() : it->size() > best->size()))) {
             best = it;
+            bestRank = ranked;
+        }
     }
     if (best == r.buffers.end())
         return {};
@@ -152,7 +154,8 @@ std::vector<uint8_t> prefaultedBytes(size_t size, bool cleared)
         }
     }
     std::vector<uint8_t> bytes = pictureRoom(size);
-    faultIn(bytes.data(), bytes.data() + (size >= kPrefaultBytes ? size : 0));
+    if (size >= kPrefaultBytes)
+        faultIn(bytes.data(), bytes.data() + size);
     bytes.resize(size);
     return bytes;
 }

@@ -228,6 +228,20 @@ BlurNode::CellRange BlurNode::cellsFor(const IntRect& inside) const
         cellFloor((inside.maxY() - m_extent.y - 0.5) / f - 0.5) + 1 };
 }
 
+void BlurNode::withReducedCells(const IntRect& inside, const std::function<void(const Cells&, int, int)>& use) const
+{
+    if (m_factor >= kWholeImageFactor) {
+        prepare();
+        use({ m_wholeWidth, m_wholeHeight, m_whole.data() }, 0, 0);
+        return;
+    }
+    const CellRange c = cellsFor(inside);
+    const int cellsWidth = c.i1 - c.i0 + 1, cellsHeight = c.j1 - c.j0 + 1;
+    ScratchFloats cells(size_t(cellsWidth) * size_t(cellsHeight) * 4);
+    blurCells(c.i0, c.j0, c.i1, c.j1, cells.data());
+    use({ cellsWidth, cellsHeight, cells.data() }, c.i0, c.j0);
+}
+
 void BlurNode::render(const IntRect& region, float* out) const
 {
     const IntRect inside = region.intersected(m_extent);
@@ -237,20 +251,12 @@ void BlurNode::render(const IntRect& region, float* out) const
         return;
     ScratchFloats scratch(inside != region ? size_t(inside.area()) * 4 : 0);
     float* target = inside != region ? scratch.data() : out;
-    if (m_factor >= kWholeImageFactor) {
-        prepare();
-        upsample({ m_wholeWidth, m_wholeHeight, m_whole.data() }, 0, 0, inside, target);
-    } else {
+    if (m_factor == 1) {
+        // The blurred cells are the pixels themselves.
         const CellRange c = cellsFor(inside);
-        if (m_factor == 1) {
-            // The blurred cells are the pixels themselves.
-            blurCells(c.i0, c.j0, c.i1, c.j1, target);
-        } else {
-            const int cellsWidth = c.i1 - c.i0 + 1, cellsHeight = c.j1 - c.j0 + 1;
-            ScratchFloats cells(size_t(cellsWidth) * size_t(cellsHeight) * 4);
-            blurCells(c.i0, c.j0, c.i1, c.j1, cells.data());
-            upsample({ cellsWidth, cellsHeight, cells.data() }, c.i0, c.j0, inside, target);
-        }
+        blurCells(c.i0, c.j0, c.i1, c.j1, target);
+    } else {
+        withReducedCells(inside, [&](const Cells& cells, int i0, int j0) { upsample(cells, i0, j0, inside, target); });
     }
     if (target != out)
         for (int y = 0; y < inside.height; ++y)
@@ -269,24 +275,14 @@ void BlurNode::renderRows(const IntRect& region, const RowsSink& sink) const
     }
     constexpr int kRows = 8;
     ScratchFloats rows(size_t(kRows) * size_t(region.width) * 4);
-    auto enlarge = [&](const Cells& cells, int i0, int j0) {
+    withReducedCells(region, [&](const Cells& cells, int i0, int j0) {
         const Columns columns = upsampleColumns(cells, i0, region);
         for (int first = 0; first < region.height; first += kRows) {
             const int count = std::min(kRows, region.height - first);
             upsampleRows(cells, j0, region, columns, first, count, rows.data());
             sink(first, count, rows.data());
         }
-    };
-    if (m_factor >= kWholeImageFactor) {
-        prepare();
-        enlarge({ m_wholeWidth, m_wholeHeight, m_whole.data() }, 0, 0);
-        return;
-    }
-    const CellRange c = cellsFor(region);
-    const int cellsWidth = c.i1 - c.i0 + 1, cellsHeight = c.j1 - c.j0 + 1;
-    ScratchFloats cells(size_t(cellsWidth) * size_t(cellsHeight) * 4);
-    blurCells(c.i0, c.j0, c.i1, c.j1, cells.data());
-    enlarge({ cellsWidth, cellsHeight, cells.data() }, c.i0, c.j0);
+    });
 }
 
 } // namespace qv

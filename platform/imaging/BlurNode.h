@@ -2,6 +2,7 @@
 
 #include "platform/imaging/ImageNode.h"
 
+#include <functional>
 #include <mutex>
 
 namespace qv {
@@ -47,6 +48,9 @@ private:
         int i0 { 0 }, j0 { 0 }, i1 { 0 }, j1 { 0 };
     };
     CellRange cellsFor(const IntRect& inside) const;
+    // For a reduction above 1: the blurred cells `inside` interpolates between, and the index of their first, handed
+    // to `use` (the whole image's, made once, from a reduction of 8; else the region's own).
+    void withReducedCells(const IntRect& inside, const std::function<void(const Cells&, int, int)>& use) const;
     // Bilinear enlargement of `cells` (whose first is cell (i0, j0)) over `region`: the cells and weights of its
     // columns, then rows first .. first + count - 1 of it into out.
     struct Columns {

@@ -150,12 +150,6 @@ QV_KERNEL_CLONES void convolveRow(
     tapSums([src](size_t k) { return src + 4 * k; }, dst, 4 * dstWidth, taps);
 }
 
-QV_KERNEL_CLONES void convolveColumns(
-    const float* const* rows, float* __restrict dst, int count, const std::vector<float>& taps)
-{
-    tapSums([rows](size_t k) { return rows[k]; }, dst, count, taps);
-}
-
 QV_KERNEL_CLONES void accumulateBox(
     const float* __restrict src, int srcStride, int rows, float* __restrict dst, int dstWidth, int factor)
 {

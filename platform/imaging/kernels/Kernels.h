@@ -163,10 +163,8 @@ void gloomBlend(float* rgba, const float* glow, int n, float intensity);
 std::vector<float> gaussianTaps(float sigma, int radius);
 // dst row x = sum_k taps[k] * src row (x + k); src rows are dstWidth + taps.size() - 1 pixels wide.
 void convolveRow(const float* src, float* dst, int dstWidth, const std::vector<float>& taps);
-// dst = sum_k taps[k] * rows[k], over `count` floats: the vertical pass, one output row at a time.
-void convolveColumns(const float* const* rows, float* dst, int count, const std::vector<float>& taps);
-// The same pass for `rows` output rows at once: output row y sums source rows y .. y + taps.size() - 1, rows of
-// `count` floats `stride` floats apart in src and dstStride apart in dst.
+// The vertical pass over `rows` output rows: output row y = sum_k taps[k] * source row y + k, rows of `count` floats
+// `stride` floats apart in src and dstStride apart in dst. A few rows are made at once where the vector unit allows.
 void convolveColumnRows(
     const float* src, size_t stride, int rows, float* dst, size_t dstStride, int count, const std::vector<float>& taps);
 // Adds the sums of `factor` pixels across, of each of `rows` source rows, to the dstWidth pixels of dst: the box

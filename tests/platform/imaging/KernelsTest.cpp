@@ -45,12 +45,9 @@ TEST(BlurKernels, LongSpansSumAsShortOnesDo)
                 kernels::convolveRow(src.data() + 4 * x, byPixel.data() + 4 * x, 1, taps);
             EXPECT_TRUE(sameBits(row, byPixel));
 
-            // The same sums down columns: rows[k] is the source shifted by k pixels.
-            std::vector<const float*> rows(taps.size());
-            for (size_t k = 0; k < taps.size(); ++k)
-                rows[k] = src.data() + 4 * k;
+            // The same sums down columns: source row k is the source shifted by k pixels.
             std::vector<float> column(size_t(width) * 4);
-            kernels::convolveColumns(rows.data(), column.data(), 4 * width, taps);
+            kernels::convolveColumnRows(src.data(), 4, 1, column.data(), column.size(), 4 * width, taps);
             EXPECT_TRUE(sameBits(column, row));
         }
     }
@@ -70,12 +67,9 @@ TEST(BlurKernels, ColumnRowsSumAsOneRowAtATime)
                 const size_t dstStride = size_t(count) + 4;
                 std::vector<float> blocked(dstStride * size_t(rows), 7.0f), single(blocked);
                 kernels::convolveColumnRows(src.data(), stride, rows, blocked.data(), dstStride, count, taps);
-                std::vector<const float*> sources(taps.size());
-                for (int y = 0; y < rows; ++y) {
-                    for (size_t k = 0; k < taps.size(); ++k)
-                        sources[k] = src.data() + (size_t(y) + k) * stride;
-                    kernels::convolveColumns(sources.data(), single.data() + size_t(y) * dstStride, count, taps);
-                }
+                for (int y = 0; y < rows; ++y)
+                    kernels::convolveColumnRows(src.data() + size_t(y) * stride, stride, 1,
+                        single.data() + size_t(y) * dstStride, 0, count, taps);
 #ifdef __SANITIZE_ADDRESS__
                 // The sanitizer's checks between loads and adds decide where multiplies and adds fuse, path by path.
                 for (size_t k = 0; k < blocked.size(); ++k)

@@ -117,7 +117,8 @@ TEST(RenderPaths, ABlurRendersTheSameWhateverTheTiles)
     }
 }
 
-// Hands its input's pixels on unchanged, as a stage that is not a bitmap.
+// Hands its input's pixels on unchanged, as a stage that is not a bitmap: a blur or a turn over it renders whole
+// regions of it.
 class Forwarded final : public qv::ImageNode {
 public:
     explicit Forwarded(qv::ImageNodePtr input)
@@ -189,20 +190,6 @@ TEST(RenderPaths, TurningABitmapReadsOnlyWhatItsSamplesNeed)
         }
 }
 
-// The bitmap as any other stage hands it on, so that a turn over it renders whole regions of it.
-class PassThroughNode final : public qv::ImageNode {
-public:
-    explicit PassThroughNode(qv::ImageNodePtr input)
-        : ImageNode(input->extent())
-        , m_input(std::move(input))
-    {
-    }
-    void render(const qv::IntRect& region, float* out) const override { m_input->render(region, out); }
-
-private:
-    qv::ImageNodePtr m_input;
-};
-
 TEST(RenderPaths, ATurnHandedOnInStripsSamplesWhereTheWholeRegionDoes)
 {
     // A turn from a bitmap keeps only the source rows a few output rows read and hands those rows on; each strip's
@@ -213,7 +200,7 @@ TEST(RenderPaths, ATurnHandedOnInStripsSamplesWhereTheWholeRegionDoes)
             x % 41 == 3 ? 0 : (y % 23 == 5 ? 90 : 255) };
     });
     auto bitmap = qv::SourceNode::make(input);
-    auto whole = std::make_shared<PassThroughNode>(bitmap);
+    auto whole = std::make_shared<Forwarded>(bitmap);
     const qv::IntRect regions[] = { { 0, 0, 256, 128 }, { -40, -30, 256, 128 }, { 100, 150, 256, 128 },
         { 37, 11, 1, 1 }, { 5, 60, 300, 3 }, { 120, 40, 7, 90 }, { -300, 60, 900, 9 } };
     for (double degrees : { 10.0, -33.0, 45.0, 100.0, 171.0, 0.25 }) {
