@@ -6,10 +6,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace qv {
 
@@ -234,9 +236,10 @@ std::shared_ptr<const CGImage::Reduced> CGImage::reducedBGRA(unsigned factor) co
 {
     if (isMask() || factor < 2)
         return nullptr;
-    std::lock_guard lock(m_reducedMutex);
-    if (m_reduced && m_reduced->factor == factor)
-        return m_reduced;
+    auto& kept = *m_reducedCopy;
+    std::lock_guard lock(kept.mutex);
+    if (kept.reduced && kept.reduced->factor == factor)
+        return kept.reduced;
     try {
         const size_t w = width(), h = height(), f = factor;
         auto reduced = std::make_shared<Reduced>();
@@ -245,11 +248,17 @@ std::shared_ptr<const CGImage::Reduced> CGImage::reducedBGRA(unsigned factor) co
         reduced->factor = factor;
         reduced->pixels.resize(reduced->width * reduced->height * 4);
         const bool direct = storesPremultipliedBGRA();
-        qv::parallelFor(0, int64_t(reduced->height), 8, [&](int64_t lo, int64_t hi) {
-            std::vector<uint32_t> sums(reduced->width * 4);
+        // Interior boxes of a power-of-two factor hold a power of two of pixels, so their rounding average is a
+        // shift; the boxes cut short at the right and bottom edges, and other factors, divide.
+        const bool powerOfTwo = std::has_single_bit(f);
+        const unsigned shift = unsigned(std::countr_zero(f * f));
+        // A box's column sums first, then each box's columns: the same sums as adding the box pixel by pixel, in
+        // passes that run as vectors. 16 bits hold the column sums of up to 257 rows.
+        auto reduceRows = [&]<class Sum>(int64_t lo, int64_t hi, Sum) {
+            using Box = std::conditional_t<sizeof(Sum) == 2, uint32_t, uint64_t>;
+            std::vector<Sum> columns(w * 4);
             std::vector<uint8_t> converted(direct ? 0 : w * 4);
             for (int64_t outY = lo; outY < hi; ++outY) {
-                std::fill(sums.begin(), sums.end(), 0);
                 const size_t top = size_t(outY) * f, bottom = std::min(h, top + f);
                 for (size_t y = top; y < bottom; ++y) {
                     const uint8_t* line = row(y);
@@ -257,29 +266,45 @@ std::shared_ptr<const CGImage::Reduced> CGImage::reducedBGRA(unsigned factor) co
                         qv::rowToBGRA(line, converted.data(), w, m_format);
                         line = converted.data();
                     }
-                    for (size_t outX = 0, x = 0; outX < reduced->width; ++outX) {
-                        uint32_t* sum = sums.data() + outX * 4;
-                        for (const size_t end = std::min(w, x + f); x < end; ++x)
-                            for (int c = 0; c < 4; ++c)
-                                sum[c] += line[x * 4 + c];
-                    }
+                    Sum* sum = columns.data();
+                    if (y == top)
+                        for (size_t i = 0; i < w * 4; ++i)
+                            sum[i] = line[i];
+                    else
+                        for (size_t i = 0; i < w * 4; ++i)
+                            sum[i] = Sum(sum[i] + line[i]);
                 }
                 uint8_t* out = reduced->pixels.data() + size_t(outY) * reduced->width * 4;
                 const size_t rows = bottom - top;
                 for (size_t outX = 0; outX < reduced->width; ++outX) {
+                    const size_t x0 = outX * f, x1 = std::min(w, x0 + f);
+                    Box box[4] = { 0, 0, 0, 0 };
+                    for (size_t x = x0; x < x1; ++x)
+                        for (int c = 0; c < 4; ++c)
+                            box[c] += columns[x * 4 + c];
+                    if (powerOfTwo && rows == f && x1 - x0 == f) {
+                        for (int c = 0; c < 4; ++c)
+                            out[outX * 4 + c] = uint8_t((box[c] + (Box(1) << shift >> 1)) >> shift);
+                        continue;
+                    }
                     // Never zero: every box starts inside the picture.
-                    const uint32_t count
-                        = std::max<uint32_t>(1, uint32_t(rows * (std::min(w, (outX + 1) * f) - outX * f)));
+                    const Box count = std::max<Box>(1, Box(rows * (x1 - x0)));
                     for (int c = 0; c < 4; ++c)
-                        out[outX * 4 + c] = uint8_t((sums[outX * 4 + c] + count / 2) / count);
+                        out[outX * 4 + c] = uint8_t((box[c] + count / 2) / count);
                 }
             }
+        };
+        qv::parallelFor(0, int64_t(reduced->height), 8, [&](int64_t lo, int64_t hi) {
+            if (f <= 257)
+                reduceRows(lo, hi, uint16_t());
+            else
+                reduceRows(lo, hi, uint32_t());
         });
-        m_reduced = std::move(reduced);
+        kept.reduced = std::move(reduced);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return m_reduced;
+    return kept.reduced;
 }
 
 bool CGImage::storesPremultipliedBGRA() const
@@ -297,7 +322,10 @@ std::shared_ptr<CGImage> CGImage::copyAsPremultipliedBGRA() const
         && CGColorSpaceGetModel(m_description.colorSpace) == CGColorSpaceModel::RGB) {
         Description d = m_description;
         d.bitmapInfo = CGImageAlphaInfo::PremultipliedFirst | kCGBitmapByteOrder32Little;
-        return std::shared_ptr<CGImage>(new CGImage(std::move(d), qv::PixelFormat::BGRA, m_provider));
+        auto copy = std::shared_ptr<CGImage>(new CGImage(std::move(d), qv::PixelFormat::BGRA, m_provider));
+        // Both reduce the same bytes as they stand.
+        copy->m_reducedCopy = m_reducedCopy;
+        return copy;
     }
     try {
         std::vector<uint8_t> bytes(w * h * 4);
@@ -342,6 +370,9 @@ std::shared_ptr<const std::vector<uint8_t>> CGImage::coverage() const
 std::shared_ptr<CGImage> CGImage::copyWithMask(std::shared_ptr<CGImage> mask) const
 {
     auto copy = std::shared_ptr<CGImage>(new CGImage(m_description, m_format, m_provider));
+    copy->m_skippedByteIsOpaque = m_skippedByteIsOpaque;
+    // A reduced copy leaves the mask out, so the copy's is this image's.
+    copy->m_reducedCopy = m_reducedCopy;
     copy->m_mask = std::move(mask);
     return copy;
 }

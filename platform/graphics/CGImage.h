@@ -172,8 +172,13 @@ private:
     mutable std::shared_ptr<const std::vector<uint8_t>> m_bgra;
     mutable std::once_flag m_coverageOnce;
     mutable std::shared_ptr<const std::vector<uint8_t>> m_coverage;
-    mutable std::mutex m_reducedMutex;
-    mutable std::shared_ptr<const Reduced> m_reduced;
+    // The last reduced copy, shared with the copies of this image that read its bytes the same way (the editor's
+    // copy of the photo the browser shows), so that a picture is reduced once whichever of them is on screen.
+    struct ReducedCopy {
+        std::mutex mutex;
+        std::shared_ptr<const Reduced> reduced;
+    };
+    std::shared_ptr<ReducedCopy> m_reducedCopy { std::make_shared<ReducedCopy>() };
 };
 
 using CGImageRef = std::shared_ptr<CGImage>;

@@ -285,13 +285,60 @@ TEST(CGImage, AReducedCopyAveragesEachBoxOfPixelsFromAnyStoredLayout)
         const uint8_t* p = reduced->pixels.data() + (c.y * reduced->width + c.x) * 4;
         EXPECT_EQ((std::array<int, 4> { p[0], p[1], p[2], p[3] }), c.bgra) << c.x << "," << c.y;
     }
-    // The copy is kept for the picture's life, and a factor below 2 or a mask gives none.
+    // The copy is kept for the picture's life, and shared with copies of the picture; a factor below 2 or a mask
+    // gives none.
     EXPECT_EQ(image->reducedBGRA(2), reduced);
+    EXPECT_EQ(CGImageCreateCopy(image)->reducedBGRA(2), reduced);
     EXPECT_FALSE(image->reducedBGRA(1));
     auto mask
         = CGImageMaskCreate(5, 3, 8, 8, 5, CGDataProviderCreateWithData(std::vector<uint8_t>(15, 0)), nullptr, true);
     ASSERT_TRUE(mask);
     EXPECT_FALSE(mask->reducedBGRA(2));
+}
+
+TEST(CGImage, AReducedCopyIsTheRoundedAverageOfEveryBoxAtEverySizeAndFactor)
+{
+    // Boxes cut short at both edges, a factor wider than the picture, and the largest factor the screen uses.
+    const struct {
+        size_t width, height;
+        qv::PixelFormat format;
+        unsigned factor;
+    } cases[] = {
+        { 37, 21, qv::PixelFormat::BGRA, 2 },
+        { 64, 64, qv::PixelFormat::BGRA, 4 },
+        { 130, 67, qv::PixelFormat::BGRA, 8 },
+        { 300, 200, qv::PixelFormat::BGRA, 64 },
+        { 9, 5, qv::PixelFormat::BGRA, 16 },
+        { 45, 33, qv::PixelFormat::RGBX, 4 },
+        { 20, 12, qv::PixelFormat::BGRA, 3 },
+    };
+    std::mt19937 random(7);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes(c.width * c.height * 4);
+        for (auto& b : bytes)
+            b = uint8_t(random());
+        auto image = CGImage::createWithPixels(c.width, c.height, c.format, c.width * 4, bytes);
+        ASSERT_TRUE(image);
+        const auto reduced = image->reducedBGRA(c.factor);
+        ASSERT_TRUE(reduced);
+        const auto& whole = *image->premultipliedBGRA();
+        const size_t f = c.factor, w = (c.width + f - 1) / f, h = (c.height + f - 1) / f;
+        ASSERT_EQ(reduced->width, w);
+        ASSERT_EQ(reduced->height, h);
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x)
+                for (size_t ch = 0; ch < 4; ++ch) {
+                    unsigned sum = 0, count = 0;
+                    for (size_t v = y * f; v < std::min(c.height, (y + 1) * f); ++v)
+                        for (size_t u = x * f; u < std::min(c.width, (x + 1) * f); ++u, ++count)
+                            sum += whole[(v * c.width + u) * 4 + ch];
+                    ASSERT_EQ(reduced->pixels[(y * w + x) * 4 + ch], (sum + count / 2) / count)
+                        << c.width << "x" << c.height << " by " << c.factor << " at " << x << "," << y;
+                }
+        // A copy that shares the stored bytes (the editor's copy of the photo on screen) shares the reduction.
+        if (c.format == qv::PixelFormat::BGRA)
+            EXPECT_EQ(image->copyAsPremultipliedBGRA()->reducedBGRA(c.factor), reduced);
+    }
 }
 
 TEST(UIImage, ReadingAFileAgainSharesThePicturesPixelsWhileTheyAreInUse)
