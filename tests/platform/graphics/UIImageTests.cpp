@@ -336,8 +336,9 @@ TEST(CGImage, AReducedCopyIsTheRoundedAverageOfEveryBoxAtEverySizeAndFactor)
                         << c.width << "x" << c.height << " by " << c.factor << " at " << x << "," << y;
                 }
         // A copy that shares the stored bytes (the editor's copy of the photo on screen) shares the reduction.
-        if (c.format == qv::PixelFormat::BGRA)
+        if (c.format == qv::PixelFormat::BGRA) {
             EXPECT_EQ(image->copyAsPremultipliedBGRA()->reducedBGRA(c.factor), reduced);
+        }
     }
 }
 
