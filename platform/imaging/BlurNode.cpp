@@ -148,7 +148,8 @@ void BlurNode::columnPass(const float* horizontal, int ow, int oh, float* out) c
 BlurNode::Columns BlurNode::upsampleColumns(const Cells& cells, int i0, const IntRect& region) const
 {
     const float f = float(m_factor);
-    Columns columns { std::vector<int>(size_t(region.width) * 2), std::vector<float>(size_t(region.width)) };
+    Columns columns { 0, 0, std::vector<int>(size_t(region.width) * 2), std::vector<float>(size_t(region.width)) };
+    int low = cells.width, high = -1;
     for (int x = 0; x < region.width; ++x) {
         float u = (float(region.x + x - m_extent.x) + 0.5f) / f - float(i0);
         float fx = u - 0.5f, x0f = std::floor(fx);
@@ -156,7 +157,13 @@ BlurNode::Columns BlurNode::upsampleColumns(const Cells& cells, int i0, const In
         columns.indices[size_t(2 * x)] = std::clamp(x0, 0, cells.width - 1);
         columns.indices[size_t(2 * x + 1)] = std::clamp(x0 + 1, 0, cells.width - 1);
         columns.fractions[size_t(x)] = fx - x0f;
+        low = std::min(low, columns.indices[size_t(2 * x)]);
+        high = std::max(high, columns.indices[size_t(2 * x + 1)]);
     }
+    columns.first = std::min(low, high);
+    columns.cells = high - columns.first + 1;
+    for (int& index : columns.indices)
+        index -= columns.first;
     return columns;
 }
 
@@ -164,13 +171,15 @@ void BlurNode::upsampleRows(
     const Cells& cells, int j0, const IntRect& region, const Columns& columns, int first, int count, float* out) const
 {
     const float f = float(m_factor);
+    ScratchFloats mixed(size_t(std::max(columns.cells, 1)) * 4);
     for (int y = first; y < first + count; ++y) {
         float v = (float(region.y + y - m_extent.y) + 0.5f) / f - float(j0);
         float fy = v - 0.5f, y0f = std::floor(fy);
         int y0 = int(y0f);
         const float* row0 = cells.pixels + size_t(std::clamp(y0, 0, cells.height - 1)) * size_t(cells.width) * 4;
         const float* row1 = cells.pixels + size_t(std::clamp(y0 + 1, 0, cells.height - 1)) * size_t(cells.width) * 4;
-        kernels::upsampleRow(row0, row1, fy - y0f, columns.indices.data(), columns.fractions.data(), region.width,
+        kernels::upsampleRow(row0 + size_t(columns.first) * 4, row1 + size_t(columns.first) * 4, fy - y0f,
+            columns.cells, mixed.data(), columns.indices.data(), columns.fractions.data(), region.width,
             out + size_t(y - first) * size_t(region.width) * 4);
     }
 }

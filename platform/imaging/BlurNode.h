@@ -54,7 +54,8 @@ private:
     // Bilinear enlargement of `cells` (whose first is cell (i0, j0)) over `region`: the cells and weights of its
     // columns, then rows first .. first + count - 1 of it into out.
     struct Columns {
-        std::vector<int> indices; // two cells a column
+        int first { 0 }, cells { 0 }; // the cells the columns read
+        std::vector<int> indices; // two cells a column, counted from the first
         std::vector<float> fractions;
     };
     Columns upsampleColumns(const Cells& cells, int i0, const IntRect& region) const;

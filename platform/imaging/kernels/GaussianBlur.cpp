@@ -196,36 +196,23 @@ QV_KERNEL_CLONES void accumulateBoxOpaque8(
     }
 }
 
-QV_KERNEL_CLONES void upsampleRow(const float* row0, const float* row1, float ty, const int* columns,
-    const float* fractions, int n, float* __restrict out)
+QV_KERNEL_CLONES void upsampleRow(const float* __restrict row0, const float* __restrict row1, float ty, int cells,
+    float* __restrict mixed, const int* columns, const float* fractions, int n, float* __restrict out)
 {
+    // Down first, over the reduced width only: each output pixel then blends two neighbours instead of four.
+    const float wy0 = 1.0f - ty, wy1 = ty;
+    for (int i = 0; i < 4 * cells; ++i)
+        mixed[i] = wy0 * row0[i] + wy1 * row1[i];
     using Pixel = float __attribute__((vector_size(16)));
     auto load = [](const float* p) {
         Pixel v;
         std::memcpy(&v, p, sizeof v);
         return v;
     };
-    const float wy0 = 1.0f - ty, wy1 = ty;
-    // The four weights of a block's pixels in one vector pass first; each pixel then only loads and adds.
-    constexpr int kBlock = 64;
-    float weights[4][kBlock];
-    for (int base = 0; base < n; base += kBlock) {
-        const int m = std::min(kBlock, n - base);
-        for (int i = 0; i < m; ++i) {
-            const float tx = fractions[base + i];
-            weights[0][i] = wy0 * (1.0f - tx);
-            weights[1][i] = wy0 * tx;
-            weights[2][i] = wy1 * (1.0f - tx);
-            weights[3][i] = wy1 * tx;
-        }
-        for (int i = 0; i < m; ++i) {
-            const int x0 = columns[2 * (base + i)], x1 = columns[2 * (base + i) + 1];
-            Pixel acc = weights[0][i] * load(row0 + 4 * x0);
-            acc += weights[1][i] * load(row0 + 4 * x1);
-            acc += weights[2][i] * load(row1 + 4 * x0);
-            acc += weights[3][i] * load(row1 + 4 * x1);
-            std::memcpy(out + 4 * size_t(base + i), &acc, sizeof acc);
-        }
+    for (int i = 0; i < n; ++i) {
+        const float tx = fractions[i];
+        const Pixel acc = (1.0f - tx) * load(mixed + 4 * columns[2 * i]) + tx * load(mixed + 4 * columns[2 * i + 1]);
+        std::memcpy(out + 4 * size_t(i), &acc, sizeof acc);
     }
 }
 

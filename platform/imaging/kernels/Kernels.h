@@ -172,10 +172,10 @@ void convolveColumnRows(
 void accumulateBox(const float* src, int srcStride, int rows, float* dst, int dstWidth, int factor);
 // accumulateBox over one row of opaque 8-bit BGRA or BGRX pixels as unpack8 decodes them, without the floats.
 void accumulateBoxOpaque8(const uint8_t* src, int dstWidth, int factor, float* dst);
-// One row of a clamped bilinear upsample: pixel i blends columns[2i], columns[2i+1] by fractions[i] across and the
-// two rows by ty.
-void upsampleRow(
-    const float* row0, const float* row1, float ty, const int* columns, const float* fractions, int n, float* out);
+// One row of a clamped bilinear upsample, a pass per axis: the `cells` pixels of the two rows blended by ty into
+// `mixed`, then pixel i blends mixed pixels columns[2i], columns[2i+1] by fractions[i].
+void upsampleRow(const float* row0, const float* row1, float ty, int cells, float* mixed, const int* columns,
+    const float* fractions, int n, float* out);
 // Bilinear sample of a w x h RGBA float buffer at (u, v) in its pixel coordinates (pixel centres at i + 0.5);
 // transparent outside.
 void sampleBilinear(const float* src, int w, int h, float u, float v, float* out);
