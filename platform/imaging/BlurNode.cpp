@@ -148,7 +148,9 @@ void BlurNode::columnPass(const float* horizontal, int ow, int oh, float* out) c
 BlurNode::Columns BlurNode::upsampleColumns(const Cells& cells, int i0, const IntRect& region) const
 {
     const float f = float(m_factor);
-    Columns columns { 0, 0, std::vector<int>(size_t(region.width) * 2), std::vector<float>(size_t(region.width)) };
+    Columns columns;
+    columns.indices.resize(size_t(region.width) * 2);
+    columns.fractions.resize(size_t(region.width));
     int low = cells.width, high = -1;
     for (int x = 0; x < region.width; ++x) {
         float u = (float(region.x + x - m_extent.x) + 0.5f) / f - float(i0);
@@ -164,6 +166,25 @@ BlurNode::Columns BlurNode::upsampleColumns(const Cells& cells, int i0, const In
     columns.cells = high - columns.first + 1;
     for (int& index : columns.indices)
         index -= columns.first;
+    // Away from the cells' edges a power-of-two reduction's columns repeat every factor pixels, a cell further on.
+    const auto& index = columns.indices;
+    auto steady = [&](int x) {
+        return index[size_t(2 * x + 1)] == index[size_t(2 * x)] + 1
+            && (x + m_factor >= region.width
+                || (index[size_t(2 * (x + m_factor))] == index[size_t(2 * x)] + 1
+                    && columns.fractions[size_t(x + m_factor)] == columns.fractions[size_t(x)]));
+    };
+    int from = 0, to = region.width;
+    while (from < to && !steady(from))
+        ++from;
+    while (to > from && !steady(to - 1))
+        --to;
+    for (int x = from; x < to; ++x)
+        if (!steady(x))
+            return columns;
+    columns.period = m_factor;
+    columns.steadyFrom = from;
+    columns.steadyTo = to;
     return columns;
 }
 
@@ -178,9 +199,8 @@ void BlurNode::upsampleRows(
         int y0 = int(y0f);
         const float* row0 = cells.pixels + size_t(std::clamp(y0, 0, cells.height - 1)) * size_t(cells.width) * 4;
         const float* row1 = cells.pixels + size_t(std::clamp(y0 + 1, 0, cells.height - 1)) * size_t(cells.width) * 4;
-        kernels::upsampleRow(row0 + size_t(columns.first) * 4, row1 + size_t(columns.first) * 4, fy - y0f,
-            columns.cells, mixed.data(), columns.indices.data(), columns.fractions.data(), region.width,
-            out + size_t(y - first) * size_t(region.width) * 4);
+        kernels::upsampleRow(row0 + size_t(columns.first) * 4, row1 + size_t(columns.first) * 4, fy - y0f, columns,
+            mixed.data(), region.width, out + size_t(y - first) * size_t(region.width) * 4);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/imaging/ImageNode.h"
+#include "platform/imaging/kernels/Kernels.h"
 
 #include <functional>
 #include <mutex>
@@ -53,11 +54,7 @@ private:
     void withReducedCells(const IntRect& inside, const std::function<void(const Cells&, int, int)>& use) const;
     // Bilinear enlargement of `cells` (whose first is cell (i0, j0)) over `region`: the cells and weights of its
     // columns, then rows first .. first + count - 1 of it into out.
-    struct Columns {
-        int first { 0 }, cells { 0 }; // the cells the columns read
-        std::vector<int> indices; // two cells a column, counted from the first
-        std::vector<float> fractions;
-    };
+    using Columns = kernels::UpsampleColumns;
     Columns upsampleColumns(const Cells& cells, int i0, const IntRect& region) const;
     void upsampleRows(const Cells& cells, int j0, const IntRect& region, const Columns& columns, int first, int count,
         float* out) const;

@@ -196,12 +196,12 @@ QV_KERNEL_CLONES void accumulateBoxOpaque8(
     }
 }
 
-QV_KERNEL_CLONES void upsampleRow(const float* __restrict row0, const float* __restrict row1, float ty, int cells,
-    float* __restrict mixed, const int* columns, const float* fractions, int n, float* __restrict out)
+QV_KERNEL_CLONES void upsampleRow(const float* __restrict row0, const float* __restrict row1, float ty,
+    const UpsampleColumns& columns, float* __restrict mixed, int n, float* __restrict out)
 {
     // Down first, over the reduced width only: each output pixel then blends two neighbours instead of four.
     const float wy0 = 1.0f - ty, wy1 = ty;
-    for (int i = 0; i < 4 * cells; ++i)
+    for (int i = 0; i < 4 * columns.cells; ++i)
         mixed[i] = wy0 * row0[i] + wy1 * row1[i];
     using Pixel = float __attribute__((vector_size(16)));
     auto load = [](const float* p) {
@@ -209,11 +209,31 @@ QV_KERNEL_CLONES void upsampleRow(const float* __restrict row0, const float* __r
         std::memcpy(&v, p, sizeof v);
         return v;
     };
-    for (int i = 0; i < n; ++i) {
-        const float tx = fractions[i];
-        const Pixel acc = (1.0f - tx) * load(mixed + 4 * columns[2 * i]) + tx * load(mixed + 4 * columns[2 * i + 1]);
+    const int* index = columns.indices.data();
+    const float* fraction = columns.fractions.data();
+    auto blend = [&](int i) {
+        const float tx = fraction[i];
+        const Pixel acc = (1.0f - tx) * load(mixed + 4 * index[2 * i]) + tx * load(mixed + 4 * index[2 * i + 1]);
         std::memcpy(out + 4 * size_t(i), &acc, sizeof acc);
+    };
+    const int from = std::clamp(columns.steadyFrom, 0, n), to = std::clamp(columns.steadyTo, from, n);
+    for (int i = 0; i < from; ++i)
+        blend(i);
+    // Where the pattern repeats, each phase of it is one weight pair stepping a pixel at a time: no lookups.
+    const int period = columns.period;
+    for (int r = 0; r < std::min(period, to - from); ++r) {
+        const int i0 = from + r;
+        const float tx = fraction[i0], sx = 1.0f - tx;
+        const float* m = mixed + 4 * index[2 * i0];
+        float* o = out + 4 * size_t(i0);
+        const int count = (to - i0 + period - 1) / period;
+        for (int k = 0; k < count; ++k) {
+            const Pixel acc = sx * load(m + 4 * k) + tx * load(m + 4 * k + 4);
+            std::memcpy(o + 4 * size_t(k) * size_t(period), &acc, sizeof acc);
+        }
     }
+    for (int i = to; i < n; ++i)
+        blend(i);
 }
 
 namespace {

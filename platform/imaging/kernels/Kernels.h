@@ -172,10 +172,19 @@ void convolveColumnRows(
 void accumulateBox(const float* src, int srcStride, int rows, float* dst, int dstWidth, int factor);
 // accumulateBox over one row of opaque 8-bit BGRA or BGRX pixels as unpack8 decodes them, without the floats.
 void accumulateBoxOpaque8(const uint8_t* src, int dstWidth, int factor, float* dst);
-// One row of a clamped bilinear upsample, a pass per axis: the `cells` pixels of the two rows blended by ty into
-// `mixed`, then pixel i blends mixed pixels columns[2i], columns[2i+1] by fractions[i].
-void upsampleRow(const float* row0, const float* row1, float ty, int cells, float* mixed, const int* columns,
-    const float* fractions, int n, float* out);
+// The columns of a clamped bilinear upsample: pixel i blends pixels indices[2i], indices[2i+1] (counted from cell
+// `first`; `cells` are read) by fractions[i]. Within [steadyFrom, steadyTo) the second is the next after the first,
+// and pixel i + period blends with the same fraction the pair one further on.
+struct UpsampleColumns {
+    int first { 0 }, cells { 0 };
+    std::vector<int> indices;
+    std::vector<float> fractions;
+    int period { 1 }, steadyFrom { 0 }, steadyTo { 0 };
+};
+// One row of that upsample, a pass per axis: the cells of the two rows blended by ty into `mixed`, then the n
+// pixels across.
+void upsampleRow(
+    const float* row0, const float* row1, float ty, const UpsampleColumns& columns, float* mixed, int n, float* out);
 // Bilinear sample of a w x h RGBA float buffer at (u, v) in its pixel coordinates (pixel centres at i + 0.5);
 // transparent outside.
 void sampleBilinear(const float* src, int w, int h, float u, float v, float* out);
