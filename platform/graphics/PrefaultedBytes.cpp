@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace qv {
 
@@ -89,25 +90,21 @@ Taken takeRecycled(size_t size)
 {
     auto& r = recycled();
     std::unique_lock lock(r.mutex);
-    auto rank = [size](const std::vector<uint8_t>& kept) {
+    // Lower is better: the exact size, then the smallest that serves, then the largest with room to grow (the
+    // fewest pages to add); rank 3 will not do.
+    auto key = [size](const std::vector<uint8_t>& kept) {
+        const auto held = int64_t(kept.size());
         if (kept.size() == size)
-            return 0;
+            return std::pair<int, int64_t>(0, 0);
         if (serves(kept.size(), size))
-            return 1;
-        return kept.capacity() >= size && kept.size() / 2 <= size ? 2 : 3;
+            return std::pair<int, int64_t>(1, held);
+        if (kept.capacity() >= size && kept.size() / 2 <= size)
+            return std::pair<int, int64_t>(2, -held);
+        return std::pair<int, int64_t>(3, 0);
     };
-    auto best = r.buffers.end();
-    int bestRank = 3;
-    for (auto it = r.buffers.begin(); it != r.buffers.end(); ++it) {
-        const int ranked = rank(*it);
-        if (ranked < bestRank
-            || (ranked == bestRank && ranked < 3
-                && (ranked == 1 ? it->size() < best->size() : it->size() > best->size()))) {
-            best = it;
-            bestRank = ranked;
-        }
-    }
-    if (best == r.buffers.end())
+    const auto best = std::min_element(
+        r.buffers.begin(), r.buffers.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    if (best == r.buffers.end() || key(*best).first == 3)
         return {};
     const bool grown = best->size() < size;
     Taken taken { std::move(*best), grown };

@@ -174,14 +174,13 @@ BlurNode::Columns BlurNode::upsampleColumns(const Cells& cells, int i0, const In
                 || (index[size_t(2 * (x + m_factor))] == index[size_t(2 * x)] + 1
                     && columns.fractions[size_t(x + m_factor)] == columns.fractions[size_t(x)]));
     };
-    int from = 0, to = region.width;
-    while (from < to && !steady(from))
+    // The first run of such pixels; any after it are blended one by one, to the same result.
+    int from = 0;
+    while (from < region.width && !steady(from))
         ++from;
-    while (to > from && !steady(to - 1))
-        --to;
-    for (int x = from; x < to; ++x)
-        if (!steady(x))
-            return columns;
+    int to = from;
+    while (to < region.width && steady(to))
+        ++to;
     columns.period = m_factor;
     columns.steadyFrom = from;
     columns.steadyTo = to;
